@@ -1,0 +1,11 @@
+// Conversion between program text and the instrument's single-byte code page (Windows-1252).
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Characters without a Windows-1252 code become '?'.
+QByteArray ToAnsi(const QString& text);
+QString FromAnsi(const QByteArray& bytes);
+// Decodes UTF-8, or Windows-1252 when the bytes are not valid UTF-8 (files written by older versions).
+QString DecodeUtf8OrAnsi(const QByteArray& bytes);
