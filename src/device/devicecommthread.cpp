@@ -1,0 +1,255 @@
+#include "devicecommthread.h"
+
+#include "framing.h"
+
+#include <QMetaObject>
+
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <typeinfo>
+#if defined(__GNUG__)
+#include <cxxabi.h>
+#endif
+
+namespace {
+QByteArray ClassName(const std::exception& e) {
+    const char* name = typeid(e).name();
+#if defined(__GNUG__)
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(name, nullptr, nullptr, &status),
+                                                     std::free);
+    if (status == 0 && demangled)
+        return QByteArray(demangled.get());
+#endif
+    return QByteArray(name);
+}
+} // namespace
+
+void TAutoResetEvent::Set() {
+    {
+        std::lock_guard lock(FMutex);
+        FSignalled = true;
+    }
+    FCond.notify_one();
+}
+
+void TAutoResetEvent::Reset() {
+    std::lock_guard lock(FMutex);
+    FSignalled = false;
+}
+
+bool TAutoResetEvent::WaitFor(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(FMutex);
+    if (!FCond.wait_for(lock, timeout, [this] { return FSignalled; }))
+        return false;
+    FSignalled = false;
+    return true;
+}
+
+void TAutoResetEvent::Wait() {
+    std::unique_lock lock(FMutex);
+    FCond.wait(lock, [this] { return FSignalled; });
+    FSignalled = false;
+}
+
+TDeviceCommThread::TDeviceCommThread(TDeviceCommFinishedOrderCallback finishedOrderCB,
+                                     TDeviceCommDebugMsgCallback debugMsgCB, QObject* parent)
+    : QThread(parent), FFinishedOrderCB(std::move(finishedOrderCB)), FDebugMsgCB(std::move(debugMsgCB)) {}
+
+TDeviceCommThread::~TDeviceCommThread() { Stop(); }
+
+void TDeviceCommThread::SetPort(std::function<bool()> isConnected, std::function<bool(const QByteArray&)> send) {
+    FIsConnected = std::move(isConnected);
+    FSend = std::move(send);
+}
+
+void TDeviceCommThread::SetLogger(std::function<void(const QString&, const QByteArray&)> logger) {
+    FLogger = std::move(logger);
+}
+
+void TDeviceCommThread::AddOrder(const TOrder& order) {
+    {
+        QMutexLocker lock(&FOrderQueueLock);
+        FOrderQueue.push_back(order);
+    }
+    FOrderEvent.Set();
+}
+
+void TDeviceCommThread::ClearOrders() {
+    {
+        QMutexLocker lock(&FOrderQueueLock);
+        FOrderQueue.clear();
+    }
+    {
+        QMutexLocker lock(&FRXDataLock);
+        FRXData.clear();
+    }
+    FDataEvent.Set();
+}
+
+void TDeviceCommThread::HandleRXData(const QByteArray& line) {
+    {
+        QMutexLocker lock(&FRXDataLock);
+        FRXData = line;
+    }
+    FDataEvent.Set();
+}
+
+int TDeviceCommThread::OrderCount() const {
+    QMutexLocker lock(&FOrderQueueLock);
+    return static_cast<int>(FOrderQueue.size());
+}
+
+void TDeviceCommThread::Stop() {
+    if (!isRunning() && !FTerminated)
+        return;
+    FTerminated = true;
+    {
+        std::lock_guard lock(FCallMutex);
+    }
+    FCallCond.notify_all();
+    FOrderEvent.Set();
+    FDataEvent.Set();
+    wait();
+}
+
+bool TDeviceCommThread::RunOnMain(const std::function<void()>& fn) {
+    if (Terminated())
+        return false;
+    {
+        std::lock_guard lock(FCallMutex);
+        FCallDone = false;
+    }
+    // The object lives in the main thread, so the call is queued there. Stop() also runs there, so once it
+    // has set the flag no queued call can still touch the worker's stack.
+    QMetaObject::invokeMethod(
+        this,
+        [this, &fn] {
+            if (Terminated())
+                return;
+            fn();
+            {
+                std::lock_guard lock(FCallMutex);
+                FCallDone = true;
+            }
+            FCallCond.notify_all();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock lock(FCallMutex);
+    FCallCond.wait(lock, [this] { return FCallDone || Terminated(); });
+    return FCallDone;
+}
+
+bool TDeviceCommThread::IsConnected() {
+    bool connected = false;
+    if (FIsConnected)
+        RunOnMain([&] { connected = FIsConnected(); });
+    return connected;
+}
+
+bool TDeviceCommThread::Send(const QByteArray& frame) {
+    bool sent = false;
+    if (FSend)
+        RunOnMain([&] { sent = FSend(frame); });
+    return sent;
+}
+
+void TDeviceCommThread::Log(const QString& sender, const QByteArray& text) {
+    if (FLogging && FLogger)
+        RunOnMain([&] { FLogger(sender, text); });
+}
+
+void TDeviceCommThread::run() {
+    while (!Terminated()) {
+        TOrder order;
+        {
+            QMutexLocker lock(&FOrderQueueLock);
+            if (!FOrderQueue.empty()) {
+                order = FOrderQueue.front();
+                FOrderQueue.pop_front();
+            } else {
+                lock.unlock();
+                FOrderEvent.Wait();
+                continue;
+            }
+        }
+        try {
+            ProcessOrder(order);
+        } catch (const std::exception& e) {
+            Log(QStringLiteral("ERROR"), ClassName(e) + ": " + e.what());
+        } catch (...) {
+            Log(QStringLiteral("ERROR"), "unknown exception: in the order loop");
+        }
+    }
+}
+
+void TDeviceCommThread::ProcessOrder(TOrder& order) {
+    using Clock = std::chrono::steady_clock;
+    FComError = false;
+    for (int attempt = kAttempts; attempt > 0 && !Terminated(); --attempt) {
+        if (!IsConnected())
+            break;
+        Log(QStringLiteral("PC"), order.TXData);
+        // A reply that came in after its order had given up must not answer this one.
+        {
+            QMutexLocker lock(&FRXDataLock);
+            FRXData.clear();
+        }
+        FDataEvent.Reset();
+        if (Send(order.TXData)) {
+            order.Status = TOrder::stSent;
+            ++order.TXCount;
+        } else {
+            FComError = true;
+            order.Status = TOrder::stFailed;
+            ClearOrders();
+        }
+        const auto deadline = Clock::now() + std::chrono::milliseconds(FReplyTimeoutMs.load());
+        QByteArray line;
+        while (Clock::now() < deadline && !Terminated()) {
+            line.clear();
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (!FDataEvent.WaitFor(left + std::chrono::milliseconds(1))) {
+                Log(QStringLiteral("DEBUG"), "Timeout");
+                continue;
+            }
+            {
+                QMutexLocker lock(&FRXDataLock);
+                line = FRXData;
+                FRXData.clear();
+            }
+            if (line.size() < 5) {
+                Log(QStringLiteral("DEBUG"), "Not enough data received");
+                continue;
+            }
+            if (IsReplyLine(line))
+                break;
+            if (FDebugMsgCB) {
+                const QString message = EscapeControlChars(line);
+                RunOnMain([&] { FDebugMsgCB(message); });
+            }
+            // A debug line is never a reply, even when the deadline passes right after it.
+            line.clear();
+        }
+        if (line.size() > 4) {
+            const TReplyCheck check = VerifyReply(line);
+            if (check.Result == TReplyCheck::Good) {
+                order.RXData = check.Text;
+                order.Status = TOrder::stAnswered;
+                break;
+            }
+            Log(QStringLiteral("ERROR"), check.ErrorText().toLatin1());
+            order.Status = TOrder::stQueued;
+        }
+    }
+    if (Terminated())
+        return;
+    if (order.Status != TOrder::stAnswered) {
+        FComError = true;
+        ClearOrders();
+        order.Status = TOrder::stFailed;
+    }
+    if (FFinishedOrderCB)
+        RunOnMain([&] { FFinishedOrderCB(order); });
+}

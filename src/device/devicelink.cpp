@@ -1,0 +1,56 @@
+#include "devicelink.h"
+
+#include "framing.h"
+
+TDeviceLink::TDeviceLink(QObject* parent) : QObject(parent) {}
+
+TDeviceLink::~TDeviceLink() { Stop(); }
+
+void TDeviceLink::Start(TDeviceCommFinishedOrderCallback finishedOrderCB, TDeviceCommDebugMsgCallback debugMsgCB) {
+    Stop();
+    FThread = std::make_unique<TDeviceCommThread>(std::move(finishedOrderCB), std::move(debugMsgCB));
+    FThread->SetPort([this] { return FPort.PortIsConnected(); },
+                     [this](const QByteArray& frame) { return FPort.PortSend(frame); });
+    FThread->SetLogger(FLogger);
+    FThread->SetLogging(FLogging);
+    TDeviceCommThread* thread = FThread.get();
+    FPort.SetLineReceiver([thread](const QByteArray& line) { thread->HandleRXData(line); });
+    FThread->start();
+}
+
+void TDeviceLink::Stop() {
+    if (!FThread)
+        return;
+    FPort.SetLineReceiver({});
+    FThread->Stop();
+    FThread.reset();
+}
+
+void TDeviceLink::SendCommand(int sender, const QString& command, int tag) {
+    if (FTrafficSuspended || !FThread)
+        return;
+    TOrder order;
+    order.TXData = FrameCommand(command);
+    order.Sender = sender;
+    order.TXTag = tag;
+    FThread->AddOrder(order);
+}
+
+void TDeviceLink::SetLogger(std::function<void(const QString&, const QByteArray&)> logger) {
+    FLogger = std::move(logger);
+    FPort.SetLogger(FLogger);
+    if (FThread)
+        FThread->SetLogger(FLogger);
+}
+
+void TDeviceLink::SetLogging(bool on) {
+    FLogging = on;
+    FPort.SetLogging(on);
+    if (FThread)
+        FThread->SetLogging(on);
+}
+
+void TDeviceLink::ClearOrders() {
+    if (FThread)
+        FThread->ClearOrders();
+}
