@@ -1,0 +1,246 @@
+// The device link end to end: SendCommand, serial link, pseudo-terminal, simulated instrument and back.
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "devicelink.h"
+#include "framing.h"
+#include "qt552simulator.h"
+
+namespace {
+// Runs a real event loop until pred holds: QTest::qWaitFor sleeps between event rounds, which would stretch
+// the link's 4 ms receive ticks.
+bool WaitUntil(const std::function<bool()>& pred, int ms) {
+    if (pred())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (pred())
+            loop.quit();
+    });
+    poll.start(1);
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    return pred();
+}
+
+struct TLogLine {
+    QString Sender;
+    QByteArray Data;
+};
+
+// A link connected to a fresh simulator, recording everything the link reports.
+struct TFixture {
+    QTemporaryDir Dir;
+    TQt552Simulator Sim;
+    TDeviceLink Link;
+    QList<TOrder> Finished;
+    QStringList Debug;
+    QList<TLogLine> Log;
+
+    explicit TFixture(bool logging = true) : Sim(Options()) {
+        if (!Sim.Start())
+            qFatal("simulator: %s", qPrintable(Sim.ErrorText()));
+        Link.SetLogger([this](const QString& s, const QByteArray& d) { Log.append({s, d}); });
+        Link.SetLogging(logging);
+        Link.Start([this](const TOrder& o) { Finished.append(o); }, [this](const QString& m) { Debug.append(m); });
+        if (!Link.Port().PortOpen(Sim.PortName()))
+            qFatal("cannot open %s", qPrintable(Sim.PortName()));
+    }
+    static TSimOptions Options() {
+        TSimOptions o;
+        o.State.Varying = false;
+        return o;
+    }
+    bool WaitFinished(int n, int ms = 10000) {
+        return WaitUntil([&] { return Finished.size() >= n; }, ms);
+    }
+    QStringList LogOf(const QString& sender) const {
+        QStringList out;
+        for (const auto& l : Log)
+            if (l.Sender == sender)
+                out << QString::fromLatin1(l.Data);
+        return out;
+    }
+};
+} // namespace
+
+class TestDeviceLink : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void statusExchange() {
+        TFixture f;
+        f.Link.SendCommand(0, QStringLiteral("GIN"), 7);
+        QVERIFY(f.WaitFinished(1));
+        const TOrder& o = f.Finished.first();
+        QCOMPARE(o.Status, int(TOrder::stAnswered));
+        QCOMPARE(o.TXTag, 7);
+        QCOMPARE(o.TXCount, 1);
+        QCOMPARE(o.TXData, QByteArray("GIN;00281\r\n"));
+        QCOMPARE(o.RXData, QByteArray("TIN;552V3-0417;"));
+        QVERIFY(!f.Link.ComError());
+        // The frame goes to the log as sent, the reply with its checksum digits.
+        QCOMPARE(f.LogOf("PC"), QStringList{"GIN;00281\r\n"});
+        QCOMPARE(f.LogOf("DEVICE").size(), 1);
+        QVERIFY(f.LogOf("DEVICE").first().startsWith("TIN;552V3-0417;"));
+    }
+
+    void secondOrderWaitsForFirst() {
+        TFixture f;
+        f.Sim.SetReplyDelayMs(150);
+        int linesAtFirstReply = -1;
+        f.Link.Stop();
+        f.Link.Start(
+            [&](const TOrder& o) {
+                if (f.Finished.isEmpty())
+                    linesAtFirstReply = f.Sim.ReceivedLines().size();
+                f.Finished.append(o);
+            },
+            {});
+        f.Link.SendCommand(11, QStringLiteral("GIS"), 1);
+        f.Link.SendCommand(11, QStringLiteral("GID"), 2);
+        QVERIFY(f.WaitFinished(2));
+        QCOMPARE(linesAtFirstReply, 1);
+        QCOMPARE(f.Finished.at(0).TXTag, 1);
+        QCOMPARE(f.Finished.at(1).TXTag, 2);
+        QVERIFY(f.Finished.at(0).RXData.startsWith("TIS;"));
+        QVERIFY(f.Finished.at(1).RXData.startsWith("TID;"));
+    }
+
+    void wrongThenGoodChecksum() {
+        TFixture f;
+        f.Sim.SetBadChecksumEvery(2, 1); // the first reply only, then the third, ...
+        f.Link.SendCommand(2, QStringLiteral("GIS"), 0);
+        QVERIFY(f.WaitFinished(1));
+        QCOMPARE(f.Finished.first().Status, int(TOrder::stAnswered));
+        QCOMPARE(f.Finished.first().TXCount, 2);
+        QCOMPARE(f.LogOf("ERROR").size(), 1);
+        QVERIFY(f.LogOf("ERROR").first().startsWith("Checksum Mismatch! Expected: "));
+        QVERIFY(!f.Link.ComError());
+    }
+
+    void noReplyFailsAndClearsQueue() {
+        TFixture f;
+        f.Sim.SetNoReplyEvery(1);
+        f.Link.SendCommand(2, QStringLiteral("GIS"), 1);
+        f.Link.SendCommand(2, QStringLiteral("GIB"), 2);
+        f.Link.SendCommand(2, QStringLiteral("GIE"), 3);
+        QVERIFY(f.WaitFinished(1, 8000));
+        QCOMPARE(f.Finished.first().Status, int(TOrder::stFailed));
+        QCOMPARE(f.Finished.first().TXCount, 2);
+        QVERIFY(f.Link.ComError());
+        QCOMPARE(f.LogOf("DEBUG"), (QStringList{"Timeout", "Timeout"}));
+        QCOMPARE(f.Link.OrderCount(), 0);
+        QTest::qWait(300);
+        QCOMPARE(f.Finished.size(), 1); // the orders behind it were dropped without a callback
+        // The link works again for the next order, and the error flag is reset by it.
+        f.Sim.SetNoReplyEvery(0);
+        f.Link.SendCommand(2, QStringLiteral("GIS"), 4);
+        QVERIFY(f.WaitFinished(2));
+        QCOMPARE(f.Finished.last().Status, int(TOrder::stAnswered));
+        QVERIFY(!f.Link.ComError());
+    }
+
+    void debugLineDuringWait() {
+        TFixture f;
+        f.Sim.SetDebugLineEvery(1);
+        f.Link.SendCommand(1, QStringLiteral("GIS"), 0);
+        QVERIFY(f.WaitFinished(1));
+        QCOMPARE(f.Finished.first().Status, int(TOrder::stAnswered));
+        QCOMPARE(f.Finished.first().TXCount, 1);
+        QCOMPARE(f.Debug, QStringList{"TIM;Batterie ok"});
+    }
+
+    void noiseBeforeReply() {
+        TFixture f;
+        f.Sim.SetNoiseEvery(1, 0, "ab", 80); // a printable fragment, then silence, then the reply
+        f.Link.SendCommand(1, QStringLiteral("GIS"), 0);
+        QVERIFY(f.WaitFinished(1));
+        QCOMPARE(f.Finished.first().Status, int(TOrder::stAnswered));
+        QVERIFY(f.Finished.first().RXData.startsWith("TIS;"));
+        QCOMPARE(f.LogOf("Gerät TimeOut:"), QStringList{"ab"});
+    }
+
+    void portClosedWhileQueued() {
+        TFixture f;
+        QVERIFY(f.Link.Port().PortOpen(QStringLiteral("  ")));
+        QVERIFY(!f.Link.Port().PortIsConnected());
+        f.Link.SendCommand(1, QStringLiteral("GIS"), 1);
+        f.Link.SendCommand(1, QStringLiteral("GIB"), 2);
+        QVERIFY(f.WaitFinished(1, 2000));
+        QCOMPARE(f.Finished.first().Status, int(TOrder::stFailed));
+        QCOMPARE(f.Finished.first().TXCount, 0);
+        QVERIFY(f.Link.ComError());
+        QTest::qWait(100);
+        QCOMPARE(f.Finished.size(), 1);
+        QVERIFY(f.Sim.ReceivedLines().isEmpty());
+    }
+
+    void clearOrdersDuringWait() {
+        TFixture f;
+        f.Sim.SetReplyDelayMs(400);
+        f.Link.SendCommand(1, QStringLiteral("GIS"), 0);
+        QVERIFY(WaitUntil([&] { return f.Sim.ReceivedLines().size() == 1; }, 2000));
+        f.Link.ClearOrders();
+        QVERIFY(f.WaitFinished(1));
+        QCOMPARE(f.Finished.first().Status, int(TOrder::stAnswered));
+        QCOMPARE(f.LogOf("DEBUG"), QStringList{"Not enough data received"});
+    }
+
+    void loggingOff() {
+        TFixture f(false);
+        f.Sim.SetBadChecksumEvery(2, 1);
+        f.Link.SendCommand(1, QStringLiteral("GIS"), 0);
+        QVERIFY(f.WaitFinished(1));
+        QCOMPARE(f.Finished.first().Status, int(TOrder::stAnswered));
+        QVERIFY(f.Log.isEmpty());
+    }
+
+    void suspendedTrafficQueuesNothing() {
+        TFixture f;
+        f.Link.SetTrafficSuspended(true);
+        f.Link.SendCommand(1, QStringLiteral("GIS"), 0);
+        QCOMPARE(f.Link.OrderCount(), 0);
+        QTest::qWait(100);
+        QVERIFY(f.Finished.isEmpty());
+        QVERIFY(f.Sim.ReceivedLines().isEmpty());
+    }
+
+    void unplugClosesPort() {
+        TFixture f;
+        QSignalSpy lost(&f.Link.Port(), &TfRS232::portLost);
+        f.Sim.Unplug();
+        QVERIFY(lost.wait(2000) || lost.size() == 1);
+        QVERIFY(!f.Link.Port().PortIsConnected());
+        // Orders now fail at once instead of waiting for a reply.
+        f.Link.SendCommand(1, QStringLiteral("GIS"), 0);
+        QVERIFY(f.WaitFinished(1, 2000));
+        QCOMPARE(f.Finished.first().Status, int(TOrder::stFailed));
+    }
+
+    void openFailures() {
+        TfRS232 port;
+        QVERIFY(port.PortOpen(QStringLiteral("   ")));
+        QVERIFY(!port.PortOpen(QStringLiteral("/dev/does-not-exist-ventrolab")));
+        QVERIFY(!port.ReceiveTickArmed());
+        QVERIFY(!port.PortIsConnected());
+        QVERIFY(!port.PortSend("GIS;00286\r\n"));
+        QVERIFY(!port.PortSetRTS(true));
+    }
+
+    void stopWhileWaiting() {
+        TFixture f;
+        f.Sim.SetNoReplyEvery(1);
+        f.Link.SendCommand(1, QStringLiteral("GIS"), 0);
+        QVERIFY(WaitUntil([&] { return f.Sim.ReceivedLines().size() == 1; }, 2000));
+        f.Link.Stop(); // returns without waiting out the reply window, and no callback follows
+        QTest::qWait(50);
+        QVERIFY(f.Finished.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDeviceLink)
+#include "test_devicelink.moc"
