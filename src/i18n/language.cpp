@@ -30,7 +30,8 @@ void TLanguage::Setup(const QString& programDir) {
     bindtextdomain(TextDomain, dir.constData());
     bind_textdomain_codeset(TextDomain, "UTF-8");
     textdomain(TextDomain);
-    // gettext ignores LANGUAGE while LC_MESSAGES is "C"; "C.UTF-8" keeps the untranslated texts but honours it.
+    // gettext ignores LANGUAGE while LC_MESSAGES is "C"; "C.UTF-8" keeps the untranslated texts but honours
+    // it.
     std::setlocale(LC_MESSAGES, "C.UTF-8");
     SwitchTo(FCurrent);
 }
@@ -46,7 +47,8 @@ void TLanguage::SwitchTo(const QString& name) {
             FQtTranslator = new QTranslator(this);
             if (!FQtTranslator->load(QStringLiteral("qtbase_de"),
                                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-                qWarning("Qt's German translations (qtbase_de.qm) were not found; Qt's own texts stay English");
+                qWarning(
+                    "Qt's German translations (qtbase_de.qm) were not found; Qt's own texts stay English");
         }
         if (!FQtTranslator->isEmpty())
             FQtTranslatorInstalled = QCoreApplication::installTranslator(FQtTranslator);

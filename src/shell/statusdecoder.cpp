@@ -302,13 +302,15 @@ TStatusView TStatusDecoder::DecodeNetwork(const QString& text) {
 
 void TStatusDecoder::DrawNetworkHint(TStatusView& view) const {
     // Qt breaks hint lines at LF; a CR would show as a stray character.
-    view.IPAddrHint = QStringList{
-        FNetwork->Connected ? _("Verbunden") : _("Nicht verbunden"),
-        FNetwork->Dhcp ? _("DHCP aktiv") : _("Statisch konfiguriert"),
-        _("IP-Adresse: ") + FNetwork->Address,
-        _("Subnetzpräfixlänge: ") + QString::number(FNetwork->PrefixLength),
-        _("Gateway: ") + FNetwork->Gateway,
-    }.join(QLatin1Char('\n'));
+    view.IPAddrHint =
+        QStringList{
+            FNetwork->Connected ? _("Verbunden") : _("Nicht verbunden"),
+            FNetwork->Dhcp ? _("DHCP aktiv") : _("Statisch konfiguriert"),
+            _("IP-Adresse: ") + FNetwork->Address,
+            _("Subnetzpräfixlänge: ") + QString::number(FNetwork->PrefixLength),
+            _("Gateway: ") + FNetwork->Gateway,
+        }
+            .join(QLatin1Char('\n'));
 }
 
 TStatusView TStatusDecoder::ResetStatusPanel() {

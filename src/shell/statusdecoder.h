@@ -1,5 +1,5 @@
-// The instrument status decoder: turns the replies "TID", "TIN", "TIE", "TIB", "TIS" and "TIO" into updates of
-// the status panel and events for the main window, and keeps the instrument's identity for other windows.
+// The instrument status decoder: turns the replies "TID", "TIN", "TIE", "TIB", "TIS" and "TIO" into updates
+// of the status panel and events for the main window, and keeps the instrument's identity for other windows.
 #pragma once
 
 #include <QColor>
@@ -10,35 +10,35 @@
 
 // What one decoding step changes. Unset fields leave the panel as it is.
 struct TStatusView {
-    std::optional<QString> SerNr;        // panSerNr
-    std::optional<QString> SW;           // panSW, the firmware version
-    std::optional<QString> Gesamt;       // panGesamt, the total running time
-    std::optional<QString> AkkuLabel;    // lblAkku
-    std::optional<QString> Akku;         // panAkku, the battery voltage
-    std::optional<int> BattPercent;      // gauBatt position
-    std::optional<QColor> BattColor;     // gauBatt bar colour
-    std::optional<QString> IPAddr;       // panIPAddr
-    std::optional<QString> IPAddrHint;   // panIPAddr's hover hint
-    std::optional<QString> Temp;         // panTemp
-    std::optional<QString> TempUnit;     // lblTempUnit
-    std::optional<QString> Feuchte;      // panFeuchte
-    std::optional<QString> FeuchteUnit;  // lblFeuchteUnit
-    std::optional<QString> Druck;        // panDruck
-    std::optional<bool> DevStatusShown;  // the state label and panDevStatus
-    std::optional<QString> DevStatus;    // panDevStatus text
+    std::optional<QString> SerNr;       // panSerNr
+    std::optional<QString> SW;          // panSW, the firmware version
+    std::optional<QString> Gesamt;      // panGesamt, the total running time
+    std::optional<QString> AkkuLabel;   // lblAkku
+    std::optional<QString> Akku;        // panAkku, the battery voltage
+    std::optional<int> BattPercent;     // gauBatt position
+    std::optional<QColor> BattColor;    // gauBatt bar colour
+    std::optional<QString> IPAddr;      // panIPAddr
+    std::optional<QString> IPAddrHint;  // panIPAddr's hover hint
+    std::optional<QString> Temp;        // panTemp
+    std::optional<QString> TempUnit;    // lblTempUnit
+    std::optional<QString> Feuchte;     // panFeuchte
+    std::optional<QString> FeuchteUnit; // lblFeuchteUnit
+    std::optional<QString> Druck;       // panDruck
+    std::optional<bool> DevStatusShown; // the state label and panDevStatus
+    std::optional<QString> DevStatus;   // panDevStatus text
     // An invalid colour stands for the panel's normal colour.
     std::optional<QColor> DevStatusBack;
     std::optional<QColor> DevStatusFont;
-    std::optional<bool> RunLed;          // ledRun lit
-    std::optional<bool> AlarmLed;        // ledAlarm shown and lit (true) or hidden (false)
-    std::optional<bool> ErrorShown;      // panError
-    std::optional<QString> ErrorText;    // memError, one alarm text per line
+    std::optional<bool> RunLed;       // ledRun lit
+    std::optional<bool> AlarmLed;     // ledAlarm shown and lit (true) or hidden (false)
+    std::optional<bool> ErrorShown;   // panError
+    std::optional<QString> ErrorText; // memError, one alarm text per line
 
     // Events for the main window.
-    bool GoOnline = false;               // a valid "TID" arrived while offline
-    bool RefreshCaption = false;         // the serial number changed or the panel was reset
-    QString AlarmMessage;                // non-empty: report as alarm (the message sink adds "ALARM: ")
-    QString InfoMessage;                 // non-empty: report as plain information
+    bool GoOnline = false;       // a valid "TID" arrived while offline
+    bool RefreshCaption = false; // the serial number changed or the panel was reset
+    QString AlarmMessage;        // non-empty: report as alarm (the message sink adds "ALARM: ")
+    QString InfoMessage;         // non-empty: report as plain information
 
     // Later values win; events accumulate.
     void Merge(const TStatusView& later);

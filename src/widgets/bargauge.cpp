@@ -38,8 +38,8 @@ void TBarGauge::SetBarColour(const QColor& colour) {
 int TBarGauge::Percent() const {
     if (FMax == FMin)
         return 0;
-    return static_cast<int>(std::lround(100.0 * (static_cast<double>(FPosition) - FMin) /
-                                        (static_cast<double>(FMax) - FMin)));
+    return static_cast<int>(
+        std::lround(100.0 * (static_cast<double>(FPosition) - FMin) / (static_cast<double>(FMax) - FMin)));
 }
 
 QString TBarGauge::PercentText() const {

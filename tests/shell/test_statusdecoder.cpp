@@ -64,13 +64,20 @@ void TestStatusDecoder::identity_data() {
     QTest::addColumn<QString>("version");
     QTest::addColumn<bool>("online");
     QTest::addColumn<int>("languages");
-    QTest::newRow("full version") << "TID;QT552V3;3.1.14;0;0;4" << "3.1.14" << true << 4;
-    QTest::newRow("no patch") << "TID;QT552V3;3.1" << "3.1.-1" << true << 0;
-    QTest::newRow("text patch") << "TID;QT552V3;3.1.b" << "3.1.-1" << true << 0;
-    QTest::newRow("no numeric minor") << "TID;QT552V3;3.x.14;0;0;4" << "0.0.14" << false << 4;
-    QTest::newRow("major only") << "TID;QT552V3;3" << "0.0.-1" << false << 0;
-    QTest::newRow("no version field") << "TID;QT552V3" << "0.0.-1" << false << 0;
-    QTest::newRow("longer reply letters") << "TIDX;QT552V3;3.1.14" << "0.0.14" << false << 0;
+    QTest::newRow("full version") << "TID;QT552V3;3.1.14;0;0;4"
+                                  << "3.1.14" << true << 4;
+    QTest::newRow("no patch") << "TID;QT552V3;3.1"
+                              << "3.1.-1" << true << 0;
+    QTest::newRow("text patch") << "TID;QT552V3;3.1.b"
+                                << "3.1.-1" << true << 0;
+    QTest::newRow("no numeric minor") << "TID;QT552V3;3.x.14;0;0;4"
+                                      << "0.0.14" << false << 4;
+    QTest::newRow("major only") << "TID;QT552V3;3"
+                                << "0.0.-1" << false << 0;
+    QTest::newRow("no version field") << "TID;QT552V3"
+                                      << "0.0.-1" << false << 0;
+    QTest::newRow("longer reply letters") << "TIDX;QT552V3;3.1.14"
+                                          << "0.0.14" << false << 0;
 }
 
 void TestStatusDecoder::identity() {
@@ -122,7 +129,9 @@ void TestStatusDecoder::serialNumber_data() {
     QTest::addColumn<QString>("reply");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("kept");
-    QTest::newRow("present") << "TIN;QT-0815" << "QT-0815" << "QT-0815";
+    QTest::newRow("present") << "TIN;QT-0815"
+                             << "QT-0815"
+                             << "QT-0815";
     QTest::newRow("missing") << "TIN" << Unset << "";
 }
 
@@ -142,12 +151,12 @@ void TestStatusDecoder::climate_data() {
     QTest::addColumn<QStringList>("shown"); // temperature, unit, humidity, unit, pressure
     QTest::newRow("mode 0") << "TIE;0;23.5;°C;45.2;%;1;1013.2"
                             << QStringList{"23,5", "°C", "45,2", "%", "1013,2"};
-    QTest::newRow("mode 1 empties humidity") << "TIE;1;23.5;°C;45.2;%;1;1013.2"
-                                             << QStringList{"23,5", "°C", "", "", "1013,2"};
+    QTest::newRow("mode 1 empties humidity")
+        << "TIE;1;23.5;°C;45.2;%;1;1013.2" << QStringList{"23,5", "°C", "", "", "1013,2"};
     QTest::newRow("pressure flag 0") << "TIE;0;23.5;°F;45.2;%;0;1013.2"
                                      << QStringList{"23,5", "°F", "45,2", "%", ""};
-    QTest::newRow("pressure flag not numeric") << "TIE;0;23.5;°C;45.2;%;x;1013.2"
-                                               << QStringList{"23,5", "°C", "45,2", "%", ""};
+    QTest::newRow("pressure flag not numeric")
+        << "TIE;0;23.5;°C;45.2;%;x;1013.2" << QStringList{"23,5", "°C", "45,2", "%", ""};
     QTest::newRow("mode 2") << "TIE;2;23.5;°C;45.2;%;1;1013.2" << QStringList{"", "", "", "", "1013,2"};
     QTest::newRow("mode negative") << "TIE;-1;23.5;°C;45.2;%;1;990" << QStringList{"", "", "", "", "990"};
     QTest::newRow("mode not numeric") << "TIE;a;23.5;°C;45.2;%;1;990" << QStringList{"", "", "", "", "990"};
@@ -161,8 +170,8 @@ void TestStatusDecoder::climate() {
     QFETCH(QStringList, shown);
     TStatusDecoder decoder;
     const TStatusView view = Decode(decoder, reply);
-    QCOMPARE((QStringList{Shown(view.Temp), Shown(view.TempUnit), Shown(view.Feuchte), Shown(view.FeuchteUnit),
-                          Shown(view.Druck)}),
+    QCOMPARE((QStringList{Shown(view.Temp), Shown(view.TempUnit), Shown(view.Feuchte),
+                          Shown(view.FeuchteUnit), Shown(view.Druck)}),
              shown);
 }
 
@@ -174,18 +183,40 @@ void TestStatusDecoder::battery_data() {
     QTest::addColumn<QColor>("colour"); // invalid: left as it is
     QTest::addColumn<int>("percent");
     const QColor red(255, 0, 0), orange(248, 159, 71), green(0, 128, 0), bright(0, 255, 0);
-    QTest::newRow("code 0") << false << "TIB;3.61;x;0;5" << "3,61 V" << "Akku:" << red << 5;
-    QTest::newRow("code 1") << false << "TIB;3.7;x;1;20" << "3,7 V" << "Akku:" << orange << 20;
-    QTest::newRow("code 2") << false << "TIB;3.8;x;2;40" << "3,8 V" << "Akku:" << orange << 40;
-    QTest::newRow("code 3") << false << "TIB;3.9;x;3;60" << "3,9 V" << "Akku:" << green << 60;
-    QTest::newRow("code 4") << false << "TIB;4.0;x;4;80" << "4,0 V" << "Akku:" << bright << 80;
-    QTest::newRow("code 5") << false << "TIB;4.1;x;5;100" << "4,1 V" << "Akku:" << bright << 100;
-    QTest::newRow("code 6 keeps colour") << false << "TIB;4.1;x;6;100" << "4,1 V" << "Akku:" << QColor() << 100;
-    QTest::newRow("service mode") << true << "TIB;4.0;x;4;80" << "4,0 V" << "Akku: 4" << bright << 80;
-    QTest::newRow("code not numeric") << true << "TIB;4.0;x;y;80" << "4,0 V" << Unset << QColor() << 80;
-    QTest::newRow("percent missing") << false << "TIB;4.0;x;3" << "4,0 V" << "Akku:" << green << 0;
-    QTest::newRow("percent not numeric") << false << "TIB;4.0;x;3;?" << "4,0 V" << "Akku:" << green << 0;
-    QTest::newRow("voltage missing") << false << "TIB" << "" << Unset << QColor() << 0;
+    QTest::newRow("code 0") << false << "TIB;3.61;x;0;5"
+                            << "3,61 V"
+                            << "Akku:" << red << 5;
+    QTest::newRow("code 1") << false << "TIB;3.7;x;1;20"
+                            << "3,7 V"
+                            << "Akku:" << orange << 20;
+    QTest::newRow("code 2") << false << "TIB;3.8;x;2;40"
+                            << "3,8 V"
+                            << "Akku:" << orange << 40;
+    QTest::newRow("code 3") << false << "TIB;3.9;x;3;60"
+                            << "3,9 V"
+                            << "Akku:" << green << 60;
+    QTest::newRow("code 4") << false << "TIB;4.0;x;4;80"
+                            << "4,0 V"
+                            << "Akku:" << bright << 80;
+    QTest::newRow("code 5") << false << "TIB;4.1;x;5;100"
+                            << "4,1 V"
+                            << "Akku:" << bright << 100;
+    QTest::newRow("code 6 keeps colour") << false << "TIB;4.1;x;6;100"
+                                         << "4,1 V"
+                                         << "Akku:" << QColor() << 100;
+    QTest::newRow("service mode") << true << "TIB;4.0;x;4;80"
+                                  << "4,0 V"
+                                  << "Akku: 4" << bright << 80;
+    QTest::newRow("code not numeric") << true << "TIB;4.0;x;y;80"
+                                      << "4,0 V" << Unset << QColor() << 80;
+    QTest::newRow("percent missing") << false << "TIB;4.0;x;3"
+                                     << "4,0 V"
+                                     << "Akku:" << green << 0;
+    QTest::newRow("percent not numeric") << false << "TIB;4.0;x;3;?"
+                                         << "4,0 V"
+                                         << "Akku:" << green << 0;
+    QTest::newRow("voltage missing") << false << "TIB"
+                                     << "" << Unset << QColor() << 0;
 }
 
 void TestStatusDecoder::battery() {
@@ -297,17 +328,22 @@ void TestStatusDecoder::network_data() {
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("hint");
     QTest::newRow("connected, DHCP")
-        << "TIO;1;1; 192.168.1.5 ;24; 192.168.1.1 " << "192.168.1.5"
+        << "TIO;1;1; 192.168.1.5 ;24; 192.168.1.1 "
+        << "192.168.1.5"
         << "Verbunden\nDHCP aktiv\nIP-Adresse: 192.168.1.5\nSubnetzpräfixlänge: 24\nGateway: 192.168.1.1";
-    QTest::newRow("disconnected, static")
-        << "TIO;0;0;10.0.0.2;8;10.0.0.1" << "10.0.0.2"
-        << "Nicht verbunden\nStatisch konfiguriert\nIP-Adresse: 10.0.0.2\nSubnetzpräfixlänge: 8\nGateway: 10.0.0.1";
-    QTest::newRow("fields missing") << "TIO;2" << "???"
-                                    << "Verbunden\nStatisch konfiguriert\nIP-Adresse: ???\nSubnetzpräfixlänge: "
-                                       "0\nGateway: ???";
-    QTest::newRow("fields unreadable")
-        << "TIO;x;y;10.0.0.2;z" << "10.0.0.2"
-        << "Nicht verbunden\nStatisch konfiguriert\nIP-Adresse: 10.0.0.2\nSubnetzpräfixlänge: 0\nGateway: ???";
+    QTest::newRow("disconnected, static") << "TIO;0;0;10.0.0.2;8;10.0.0.1"
+                                          << "10.0.0.2"
+                                          << "Nicht verbunden\nStatisch konfiguriert\nIP-Adresse: "
+                                             "10.0.0.2\nSubnetzpräfixlänge: 8\nGateway: 10.0.0.1";
+    QTest::newRow("fields missing")
+        << "TIO;2"
+        << "???"
+        << "Verbunden\nStatisch konfiguriert\nIP-Adresse: ???\nSubnetzpräfixlänge: "
+           "0\nGateway: ???";
+    QTest::newRow("fields unreadable") << "TIO;x;y;10.0.0.2;z"
+                                       << "10.0.0.2"
+                                       << "Nicht verbunden\nStatisch konfiguriert\nIP-Adresse: "
+                                          "10.0.0.2\nSubnetzpräfixlänge: 0\nGateway: ???";
 }
 
 void TestStatusDecoder::network() {
@@ -358,10 +394,11 @@ void TestStatusDecoder::alarmTexts_data() {
     QTest::newRow("none") << 0 << 0u << QStringList();
     QTest::newRow("code 2") << 2 << 0u << QStringList{"Luftstrom blockiert"};
     QTest::newRow("unknown code") << 7 << 0u << QStringList{"Unbekannter Alarm 7"};
-    QTest::newRow("fault bits")
-        << 0 << (1u | 4u | 1024u)
-        << QStringList{"Barometrischer Sensor gestört", "Justagedaten Peripherie fehlerhaft", "Akku entladen"};
-    QTest::newRow("code and fault") << 1 << 512u << QStringList{"Akku ist entladen", "Keine SD-Karte erkannt"};
+    QTest::newRow("fault bits") << 0 << (1u | 4u | 1024u)
+                                << QStringList{"Barometrischer Sensor gestört",
+                                               "Justagedaten Peripherie fehlerhaft", "Akku entladen"};
+    QTest::newRow("code and fault") << 1 << 512u
+                                    << QStringList{"Akku ist entladen", "Keine SD-Karte erkannt"};
 }
 
 void TestStatusDecoder::alarmTexts() {
