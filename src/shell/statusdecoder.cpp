@@ -215,7 +215,7 @@ void TStatusDecoder::DrawClimate(TStatusView& view) const {
 TStatusView TStatusDecoder::DecodeBattery(const QString& text) {
     TStatusView view;
     FVoltage = FieldOrEmpty(text, 2);
-    view.Akku = FVoltage->isEmpty() ? QString() : LocalDecimal(*FVoltage) + QStringLiteral(" V");
+    DrawVoltage(view);
     if (const std::optional<int> code = IntField(text, 4)) {
         FChargeCode = *code;
         if (const std::optional<QColor> colour = ChargeColour(*code))
@@ -224,6 +224,10 @@ TStatusView TStatusDecoder::DecodeBattery(const QString& text) {
     }
     view.BattPercent = IntField(text, 5).value_or(0);
     return view;
+}
+
+void TStatusDecoder::DrawVoltage(TStatusView& view) const {
+    view.Akku = FVoltage->isEmpty() ? QString() : LocalDecimal(*FVoltage) + QStringLiteral(" V");
 }
 
 void TStatusDecoder::DrawBatteryLabel(TStatusView& view) const {
@@ -340,8 +344,8 @@ TStatusView TStatusDecoder::Retranslated() const {
         DrawState(FLastStateDrawn, view);
     if (FChargeCode)
         DrawBatteryLabel(view);
-    if (FVoltage && !FVoltage->isEmpty())
-        view.Akku = LocalDecimal(*FVoltage) + QStringLiteral(" V");
+    if (FVoltage)
+        DrawVoltage(view);
     if (FNetwork)
         DrawNetworkHint(view);
     if (FTemp)

@@ -93,6 +93,7 @@ private:
     TStatusView DecodeState(const QString& text);
     TStatusView DecodeNetwork(const QString& text);
     void DrawState(int state, TStatusView& view) const;
+    void DrawVoltage(TStatusView& view) const;
     void DrawBatteryLabel(TStatusView& view) const;
     void DrawNetworkHint(TStatusView& view) const;
     void DrawClimate(TStatusView& view) const;
