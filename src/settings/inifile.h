@@ -1,0 +1,80 @@
+// An in-memory INI file that keeps what it does not know, and the number formats of its entries.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Loads a whole INI file, reads and changes entries in memory and writes the whole file back.
+// Unknown sections, keys, comments and blank lines survive a load and save unchanged and in place;
+// a changed key is rewritten where it stands, a new key is appended to its section (after the
+// section's last non-blank line), a new section to the end of the file. Section names and keys
+// compare without regard to case and keep the spelling they were first written with; the first of
+// two equal sections or keys is the one read and written.
+// Reading decodes UTF-8, or Windows-1252 when the file is not valid UTF-8; writing produces UTF-8
+// with CR LF line ends.
+class TMemIniFile {
+public:
+    // A missing file reads as empty; a file that exists but cannot be read gives false with the
+    // platform's error text and leaves the content unchanged.
+    bool LoadFromFile(const QString& fileName, QString& errMsg);
+    void LoadFromBytes(const QByteArray& bytes);
+    QByteArray ToBytes() const;
+    // Writes through a temporary file in the same folder that replaces the old file only when
+    // complete, so a failure leaves the old file intact; false with the platform's error text.
+    bool SaveToFile(const QString& fileName, QString& errMsg) const;
+    void Clear();
+
+    QStringList Sections() const;
+    QStringList Keys(const QString& section) const;
+    bool SectionExists(const QString& section) const;
+    bool ValueExists(const QString& section, const QString& key) const;
+
+    std::optional<QString> Value(const QString& section, const QString& key) const;
+    QString ReadString(const QString& section, const QString& key, const QString& def) const;
+    // An integer in decimal or "0x" hexadecimal; def when missing or not an integer.
+    int ReadInteger(const QString& section, const QString& key, int def) const;
+    // Any integer but 0 is true; def when missing or not an integer.
+    bool ReadBool(const QString& section, const QString& key, bool def) const;
+
+    // Line breaks inside value become blanks, so a value cannot add lines of its own to the file.
+    void WriteString(const QString& section, const QString& key, const QString& value);
+    void WriteInteger(const QString& section, const QString& key, int value);
+    void WriteBool(const QString& section, const QString& key, bool value);
+    void WriteFloat(const QString& section, const QString& key, long double value);
+
+    void DeleteKey(const QString& section, const QString& key);
+    void EraseSection(const QString& section);
+
+private:
+    struct TLine {
+        QString Text;         // as read, or as last written
+        qsizetype KeyLen = 0; // length of the key part; 0 for a line that is no entry
+        QString Key() const { return Text.left(KeyLen).trimmed(); }
+        QString Value() const { return Text.mid(KeyLen + 1); }
+    };
+    struct TSection {
+        QString Name;
+        bool HasHeader = true; // false only for the lines before the first section
+        QString Header;
+        QList<TLine> Lines;
+    };
+
+    const TSection* FindSection(const QString& name) const;
+    TSection* FindSection(const QString& name);
+    static qsizetype FindLine(const TSection& section, const QString& key);
+
+    QList<TSection> FSections;
+};
+
+// Integer text as the INI file holds it: blanks around, an optional sign, decimal digits or "0x"
+// hexadecimal digits; false when it is none or does not fit 32 bits.
+bool ParseIniInteger(const QString& text, int& value);
+// Float text with "." as decimal separator, blanks around, optional sign and exponent, whatever the
+// locale; false for anything else (also for "inf" and "nan").
+bool ParseIniFloat(const QString& text, long double& value);
+// The shortest general form with up to 15 significant digits and ".": 1.0 gives "1", 0.5 gives "0.5".
+QString FormatIniFloat(long double value);

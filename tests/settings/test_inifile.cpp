@@ -1,0 +1,308 @@
+// The in-memory INI file: reading, keeping foreign content, updating in place, encodings, number
+// formats and writing through a temporary file.
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "inifile.h"
+
+#include <sys/resource.h>
+
+#include <csignal>
+
+class TestIniFile : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void read_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value"); // null: missing
+        const QByteArray basic = "[A]\r\nKey=Value\r\n";
+        QTest::newRow("plain") << basic << "A"
+                               << "Key"
+                               << "Value";
+        QTest::newRow("section case") << basic << "a"
+                                      << "Key"
+                                      << "Value";
+        QTest::newRow("key case") << basic << "A"
+                                  << "KEY"
+                                  << "Value";
+        QTest::newRow("missing key") << basic << "A"
+                                     << "Other" << QString();
+        QTest::newRow("missing section") << basic << "B"
+                                         << "Key" << QString();
+        QTest::newRow("blanks around key and header") << QByteArray("  [ A ]  \n  Key  = v \n") << "A"
+                                                      << "Key"
+                                                      << " v ";
+        QTest::newRow("value holds =") << QByteArray("[A]\nKey=a=b\n") << "A"
+                                       << "Key"
+                                       << "a=b";
+        QTest::newRow("empty value") << QByteArray("[A]\nKey=\n") << "A"
+                                     << "Key"
+                                     << "";
+        QTest::newRow("comment is no entry") << QByteArray("[A]\n;Key=1\n#Key=2\n") << "A"
+                                             << "Key" << QString();
+        QTest::newRow("first of two keys") << QByteArray("[A]\nKey=1\nkey=2\n") << "A"
+                                           << "Key"
+                                           << "1";
+        QTest::newRow("first of two sections") << QByteArray("[A]\nKey=1\n[A]\nKey=2\n") << "A"
+                                               << "Key"
+                                               << "1";
+        QTest::newRow("entry before any section") << QByteArray("Key=1\n[A]\n") << "A"
+                                                  << "Key" << QString();
+        QTest::newRow("slashes in section")
+            << QByteArray("[settings/WinPos/Client_3]\nTop=5\n") << "settings/WinPos/Client_3"
+            << "Top"
+            << "5";
+        QTest::newRow("CR only line ends") << QByteArray("[A]\rX=1\rKey=2\r") << "A"
+                                           << "Key"
+                                           << "2";
+        QTest::newRow("no final line end") << QByteArray("[A]\nKey=2") << "A"
+                                           << "Key"
+                                           << "2";
+        QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF[A]\nKey=1\n") << "A"
+                                         << "Key"
+                                         << "1";
+        QTest::newRow("UTF-8 umlauts") << QByteArray("[A]\nKey=Gr\xC3\xB6\xC3\x9F"
+                                                     "e\n")
+                                       << "A"
+                                       << "Key" << QString::fromUtf8("Größe");
+        QTest::newRow("Windows-1252 umlauts") << QByteArray("[A]\nKey=Gr\xF6\xDF"
+                                                            "e \x80\n")
+                                              << "A"
+                                              << "Key" << QString::fromUtf8("Größe €");
+        QTest::newRow("header with trailing text") << QByteArray("[A] ; note\nKey=1\n") << "A"
+                                                   << "Key"
+                                                   << "1";
+        QTest::newRow("unclosed header is no section") << QByteArray("[A\nKey=1\n") << "A"
+                                                       << "Key" << QString();
+    }
+    void read() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        TMemIniFile ini;
+        ini.LoadFromBytes(file);
+        const std::optional<QString> read = ini.Value(section, key);
+        QCOMPARE(read.has_value(), !value.isNull());
+        if (read)
+            QCOMPARE(*read, value);
+        QCOMPARE(ini.ReadString(section, key, QStringLiteral("def")), value.isNull() ? "def" : value);
+    }
+
+    void listsSectionsAndKeys() {
+        TMemIniFile ini;
+        ini.LoadFromBytes("x=1\n[A]\nOne=1\n; c\nTwo=2\n[B]\n");
+        QCOMPARE(ini.Sections(), QStringList({"A", "B"}));
+        QCOMPARE(ini.Keys("a"), QStringList({"One", "Two"}));
+        QVERIFY(ini.SectionExists("B"));
+        QVERIFY(!ini.ValueExists("B", "One"));
+    }
+
+    // Foreign lines stay byte for byte and in place; changed keys keep their place and spelling,
+    // new keys go before the blank lines that end their section, new sections to the end.
+    void writesInPlaceAndAppends() {
+        TMemIniFile ini;
+        ini.LoadFromBytes("; head\n[Other]\nx = 1\n\n[A]\n  key = old\nforeign=1\n; note\n\n\n[Z]\nz=9");
+        ini.WriteString("a", "KEY", "new");
+        ini.WriteString("A", "Added", "2");
+        ini.WriteString("New", "k", "v");
+        ini.WriteString("Z", "y", "8");
+        QCOMPARE(ini.ToBytes(),
+                 QByteArray("; head\r\n[Other]\r\nx = 1\r\n\r\n[A]\r\n  key =new\r\nforeign=1\r\n"
+                            "; note\r\nAdded=2\r\n\r\n\r\n[Z]\r\nz=9\r\ny=8\r\n[New]\r\nk=v\r\n"));
+    }
+
+    void writesTypedValues() {
+        TMemIniFile ini;
+        ini.WriteInteger("S", "Int", -42);
+        ini.WriteBool("S", "On", true);
+        ini.WriteBool("S", "Off", false);
+        ini.WriteFloat("S", "Float", 0.5L);
+        ini.WriteString("S", "Text", QString::fromUtf8("Größe"));
+        QCOMPARE(ini.ToBytes(),
+                 QByteArray("[S]\r\nInt=-42\r\nOn=1\r\nOff=0\r\nFloat=0.5\r\nText=Gr\xC3\xB6\xC3\x9F"
+                            "e\r\n"));
+        QCOMPARE(ini.ReadInteger("S", "Int", 0), -42);
+        QCOMPARE(ini.ReadBool("S", "On", false), true);
+        QCOMPARE(ini.ReadBool("S", "Off", true), false);
+    }
+
+    // A value cannot add lines (and so sections or keys) of its own.
+    void valueLineBreaksBecomeBlanks() {
+        TMemIniFile ini;
+        ini.WriteString("S", "Text", "a\r\n[Evil]\nb\rc");
+        QCOMPARE(ini.ToBytes(), QByteArray("[S]\r\nText=a [Evil] b c\r\n"));
+        TMemIniFile reread;
+        reread.LoadFromBytes(ini.ToBytes());
+        QCOMPARE(reread.Sections(), QStringList({"S"}));
+    }
+
+    void deletesKeysAndSections() {
+        TMemIniFile ini;
+        ini.LoadFromBytes("[A]\nx=1\ny=2\n[B]\nz=3\n");
+        ini.DeleteKey("a", "X");
+        ini.EraseSection("b");
+        QCOMPARE(ini.ToBytes(), QByteArray("[A]\r\ny=2\r\n"));
+    }
+
+    void readsNumbers_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("value");
+        QTest::newRow("decimal") << "42" << true << 42;
+        QTest::newRow("blanks and sign") << " -7 " << true << -7;
+        QTest::newRow("plus") << "+5" << true << 5;
+        QTest::newRow("hex") << "0x1F" << true << 31;
+        QTest::newRow("hex upper prefix") << "0X1f" << true << 31;
+        QTest::newRow("hex dollar") << "$10" << true << 16;
+        QTest::newRow("negative hex") << "-0x10" << true << -16;
+        QTest::newRow("leading zero is decimal") << "010" << true << 10;
+        QTest::newRow("max") << "2147483647" << true << 2147483647;
+        QTest::newRow("min") << "-2147483648" << true << int(-2147483648LL);
+        QTest::newRow("above max") << "2147483648" << false << 0;
+        QTest::newRow("below min") << "-2147483649" << false << 0;
+        QTest::newRow("hex above max") << "0xFFFFFFFF" << false << 0;
+        QTest::newRow("many digits") << "99999999999999999999999" << false << 0;
+        QTest::newRow("empty") << "" << false << 0;
+        QTest::newRow("prefix only") << "0x" << false << 0;
+        QTest::newRow("sign only") << "-" << false << 0;
+        QTest::newRow("word") << "True" << false << 0;
+        QTest::newRow("float") << "1.5" << false << 0;
+        QTest::newRow("inner blank") << "1 2" << false << 0;
+    }
+    void readsNumbers() {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(int, value);
+        int parsed = 12345;
+        QCOMPARE(ParseIniInteger(text, parsed), ok);
+        QCOMPARE(parsed, ok ? value : 12345);
+    }
+
+    void readsFloats_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<double>("value");
+        QTest::newRow("point") << "0.5" << true << 0.5;
+        QTest::newRow("integer") << "500" << true << 500.0;
+        QTest::newRow("exponent") << "-2.5e3" << true << -2500.0;
+        QTest::newRow("exponent sign") << "1E+2" << true << 100.0;
+        QTest::newRow("blanks") << " 1.25 " << true << 1.25;
+        QTest::newRow("leading point") << ".5" << true << 0.5;
+        QTest::newRow("trailing point") << "5." << true << 5.0;
+        QTest::newRow("plus") << "+1.5" << true << 1.5;
+        QTest::newRow("comma") << "0,5" << false << 0.0;
+        QTest::newRow("empty") << "" << false << 0.0;
+        QTest::newRow("two points") << "1.2.3" << false << 0.0;
+        QTest::newRow("two signs") << "-+1" << false << 0.0;
+        QTest::newRow("two plus") << "++1" << false << 0.0;
+        QTest::newRow("open exponent") << "1e" << false << 0.0;
+        QTest::newRow("nan") << "nan" << false << 0.0;
+        QTest::newRow("inf") << "inf" << false << 0.0;
+        QTest::newRow("hex") << "0x10" << false << 0.0;
+        QTest::newRow("overflow") << "1e99999" << false << 0.0;
+        QTest::newRow("thousands") << "1,000.5" << false << 0.0;
+    }
+    void readsFloats() {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(double, value);
+        long double parsed = 7;
+        QCOMPARE(ParseIniFloat(text, parsed), ok);
+        QCOMPARE(double(parsed), ok ? value : 7.0);
+    }
+
+    void writesFloats_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one") << 1.0 << "1";
+        QTest::newRow("half") << 0.5 << "0.5";
+        QTest::newRow("tenth") << 0.1 << "0.1";
+        QTest::newRow("zero") << 0.0 << "0";
+        QTest::newRow("negative") << -2.5 << "-2.5";
+        QTest::newRow("third") << 1.0 / 3 << "0.333333333333333";
+        QTest::newRow("large") << 1e20 << "1e+20";
+        QTest::newRow("small") << 1e-7 << "1e-07";
+        QTest::newRow("16 digits") << 1234567890123456.0 << "1.23456789012346e+15";
+    }
+    void writesFloats() {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        // The value as the tree holds it: 0.1 as extended is not 0.1 as double.
+        const long double extended = text == "0.1" ? 0.1L : text == "0.333333333333333" ? 1.0L / 3 : value;
+        QCOMPARE(FormatIniFloat(extended), text);
+        long double back = 0;
+        QVERIFY(ParseIniFloat(text, back));
+        QCOMPARE(FormatIniFloat(back), text);
+    }
+
+    void missingFileReadsEmpty() {
+        QTemporaryDir dir;
+        TMemIniFile ini;
+        ini.LoadFromBytes("[A]\nx=1\n");
+        QString errMsg;
+        QVERIFY(ini.LoadFromFile(dir.filePath("none.ini"), errMsg));
+        QVERIFY(errMsg.isEmpty());
+        QVERIFY(ini.Sections().isEmpty());
+    }
+
+    void unreadableFileIsAnError() {
+        QTemporaryDir dir;
+        TMemIniFile ini;
+        ini.LoadFromBytes("[A]\nx=1\n");
+        QString errMsg;
+        QVERIFY(!ini.LoadFromFile(dir.path(), errMsg));
+        QVERIFY2(errMsg.startsWith(dir.path()), qPrintable(errMsg));
+        QCOMPARE(ini.Sections(), QStringList({"A"}));
+    }
+
+    void savesAndReloads() {
+        QTemporaryDir dir;
+        const QString name = dir.filePath("a.ini");
+        TMemIniFile ini;
+        ini.LoadFromBytes("[A]\nx=1\n");
+        ini.WriteString("A", "y", QString::fromUtf8("ä"));
+        QString errMsg;
+        QVERIFY(ini.SaveToFile(name, errMsg));
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("[A]\r\nx=1\r\ny=\xC3\xA4\r\n"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({"a.ini"}));
+    }
+
+    // A full disk (here: a file size limit, which binds root as well) fails the save and leaves the
+    // old file as it was, with no temporary file left behind.
+    void fullDiskKeepsOldFile() {
+        QTemporaryDir dir;
+        const QString name = dir.filePath("a.ini");
+        const QByteArray old = "[Old]\r\nkept=1\r\n";
+        {
+            QFile file(name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(old);
+        }
+        TMemIniFile ini;
+        ini.WriteString("Big", "value", QString(4096, u'x'));
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 1024;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        QString errMsg;
+        const bool saved_ok = ini.SaveToFile(name, errMsg);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+        QVERIFY(!saved_ok);
+        QVERIFY2(errMsg.startsWith(name) && errMsg.size() > name.size() + 2, qPrintable(errMsg));
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), old);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({"a.ini"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestIniFile)
+#include "test_inifile.moc"
