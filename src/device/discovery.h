@@ -54,16 +54,16 @@ public:
 
 private:
     struct TPort {
-        QString Port;          // "/dev/ttyACM0" or the path named in a device file
-        QString TtyName;       // sysfs ports only
-        bool Usb = false;      // has USB ids (always for device files)
+        QString Port;     // "/dev/ttyACM0" or the path named in a device file
+        QString TtyName;  // sysfs ports only
+        bool Usb = false; // has USB ids (always for device files)
         int Vid = 0;
         int Pid = 0;
-        QString Instance;      // serial number or "&" instance name
-        QString Friendly;      // product, manufacturer or a fallback
-        QString UsbFolder;     // sysfs ports: the USB device folder
+        QString Instance;  // serial number or "&" instance name
+        QString Friendly;  // product, manufacturer or a fallback
+        QString UsbFolder; // sysfs ports: the USB device folder
         bool HasSerialFile = false;
-        QString DeviceFile;    // device-directory devices only
+        QString DeviceFile; // device-directory devices only
     };
     // What a presence check re-verifies without a scan.
     struct TCacheEntry {
@@ -72,13 +72,13 @@ private:
         QString Instance;
         QString Port;
         bool FromFile = false;
-        std::string TtyPath;     // <root>/class/tty/<name>: gone when the device is
-        std::string SerialPath;  // re-read and compared; empty when the device has no serial file
+        std::string TtyPath;    // <root>/class/tty/<name>: gone when the device is
+        std::string SerialPath; // re-read and compared; empty when the device has no serial file
         QByteArray Serial;
-        std::string CheckPath;   // without a serial file: the USB folder's idVendor
-        std::string FilePath;    // device file
+        std::string CheckPath; // without a serial file: the USB folder's idVendor
+        std::string FilePath;  // device file
         std::string PortPath;
-        std::string Dir;         // the device directory the file was found in
+        std::string Dir; // the device directory the file was found in
         ino_t Inode = 0;
         timespec MTime{};
         off_t Size = 0;
@@ -95,7 +95,7 @@ private:
 
     QString FRoot;
     std::optional<QString> FDeviceDir;
-    mutable QMutex FLock;  // guards FCache and FDeviceDir
+    mutable QMutex FLock; // guards FCache and FDeviceDir
     QList<TCacheEntry> FCache;
 };
 

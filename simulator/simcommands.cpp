@@ -1,0 +1,6 @@
+// The list of command sets the simulated instrument answers.
+#include "simcommands.h"
+
+void RegisterBuiltinCommands(TQt552Simulator& sim, quint32 seed) {
+    RegisterStatusCommands(sim, seed);
+}
