@@ -1,32 +1,14 @@
 // The device link end to end: SendCommand, serial link, pseudo-terminal, simulated instrument and back.
-#include <QEventLoop>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "devicelink.h"
 #include "framing.h"
 #include "qt552simulator.h"
+#include "waituntil.h"
 
 namespace {
-// Runs a real event loop until pred holds: QTest::qWaitFor sleeps between event rounds, which would stretch
-// the link's 4 ms receive ticks.
-bool WaitUntil(const std::function<bool()>& pred, int ms) {
-    if (pred())
-        return true;
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (pred())
-            loop.quit();
-    });
-    poll.start(1);
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-    return pred();
-}
-
 struct TLogLine {
     QString Sender;
     QByteArray Data;

@@ -1,0 +1,36 @@
+#include "simulatedinstrument.h"
+
+#include "discovery.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+bool TSimulatedInstrument::Start(const QString& programDir, QString& error) {
+    const QString program = QDir(programDir).filePath(QStringLiteral("qt552sim"));
+    if (!QFileInfo(program).isExecutable()) {
+        error = QStringLiteral("%1 not found").arg(program);
+        return false;
+    }
+    if (!FDir.isValid()) {
+        error = FDir.errorString();
+        return false;
+    }
+    qputenv(DeviceDirVariable, QFile::encodeName(FDir.path()));
+    FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    FProcess.start(program, {QStringLiteral("--device-dir"), FDir.path()});
+    if (!FProcess.waitForStarted(5000)) {
+        error = FProcess.errorString();
+        return false;
+    }
+    return true;
+}
+
+void TSimulatedInstrument::Stop() {
+    if (FProcess.state() == QProcess::NotRunning)
+        return;
+    FProcess.terminate();
+    if (!FProcess.waitForFinished(3000)) {
+        FProcess.kill();
+        FProcess.waitForFinished(1000);
+    }
+}

@@ -1,0 +1,255 @@
+// The running program against simulated instruments plugged into a private device directory: connecting,
+// going online, the status panel, losing and regaining the instrument, routing replies, closing.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMessageBox>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+
+#include "discovery.h"
+#include "language.h"
+#include "mainwindow.h"
+#include "qt552simulator.h"
+#include "settingsmanager.h"
+#include "statusbar.h"
+#include "sysmeld.h"
+#include "waituntil.h"
+
+namespace {
+// A device window that records what the main window routes to it.
+class TRecordingWindow : public TOrvForm {
+public:
+    TRecordingWindow(TShellContext& context, int id) : TOrvForm(context) { FClientID = id; }
+    QList<QPair<int, QString>> Replies;
+    QList<bool> OnOff;
+    int Ticks = 0;
+    void RXData(int status, int, const QString& data) override { Replies.append({status, data}); }
+    void SetOnOffLine(bool online) override { OnOff.append(online); }
+    void TimerEvent(int) override { ++Ticks; }
+};
+
+TSimOptions SimOptions(const QString& dir, const QByteArray& serial, const QString& file) {
+    TSimOptions o;
+    o.DeviceDir = dir;
+    o.DeviceFileName = file;
+    o.State.SerialNo = serial;
+    o.State.Varying = false;
+    return o;
+}
+
+struct TProgram {
+    QTemporaryDir Dir;
+    QString DeviceDir;
+    QString Ini;
+    std::unique_ptr<TForm1> Window;
+
+    explicit TProgram(const QByteArray& iniText = "[settings/General]\r\nConfirmExit=0\r\n") {
+        DeviceDir = Dir.filePath(QStringLiteral("devices"));
+        QDir().mkpath(DeviceDir);
+        qputenv(DeviceDirVariable, QFile::encodeName(DeviceDir));
+        Ini = Dir.filePath(QStringLiteral("test.ini"));
+        QFile f(Ini);
+        if (!f.open(QIODevice::WriteOnly) || f.write(iniText) != iniText.size())
+            qFatal("cannot write %s", qPrintable(Ini));
+    }
+    ~TProgram() {
+        if (Window)
+            Window->CloseWithoutConfirmation();
+    }
+    TForm1& Start(QStringList args = {}) {
+        args << QStringLiteral("-C") << Ini;
+        Window = std::make_unique<TForm1>(args);
+        Window->show();
+        return *Window;
+    }
+    QString Panel(const char* name) const {
+        auto* label = Window->findChild<QLabel*>(QLatin1String(name));
+        return label ? label->text() : QStringLiteral("<missing>");
+    }
+    QString Messages() const { return Window->SysMeld().mem1->toPlainText(); }
+    bool WaitOnline(bool online = true, int ms = 8000) {
+        return WaitUntil([&] { return Window->IsOnline() == online; }, ms);
+    }
+};
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { TLanguage::Instance().Setup(QCoreApplication::applicationDirPath()); }
+
+    void startGoesOnlineAndFillsPanel() {
+        TProgram p;
+        TQt552Simulator sim(SimOptions(p.DeviceDir, "552V3-0417", {}));
+        QVERIFY(sim.Start());
+        TForm1& w = p.Start();
+        QVERIFY(p.WaitOnline());
+        QVERIFY(WaitUntil([&] { return p.Panel("panSerNr") == QLatin1String("552V3-0417"); }, 3000));
+        QCOMPARE(p.Panel("panSW"), QStringLiteral("3.1.14"));
+        QCOMPARE(w.windowTitle(), QStringLiteral("552V3-0417 - Ventrolab"));
+        QCOMPARE(w.StatusBarPanels().Panel(TStatusBar::PanelOnline).Text, QStringLiteral("Online"));
+        QCOMPARE(w.StatusBarPanels().Panel(TStatusBar::PanelPort).Text, sim.PortName());
+        // The six-second poll starts at once when going online.
+        QVERIFY(WaitUntil([&] { return !p.Panel("panAkku").isEmpty() && p.Panel("panTemp") != "???" && !p.Panel("panIPAddr").isEmpty() && !p.Panel("panGesamt").isEmpty(); }, 3000));
+        QCOMPARE(p.Panel("panAkku"), QStringLiteral("3,95 V")); // German decimal separator
+        QCOMPARE(p.Panel("panTemp"), QStringLiteral("22,4"));
+        QCOMPARE(p.Panel("panIPAddr"), QStringLiteral("192.168.1.57"));
+        QCOMPARE(p.Panel("panGesamt"), QStringLiteral("1234:56:07"));
+        QVERIFY(p.Messages().contains(QStringLiteral("Verbunden mit QT552V3 an ") + sim.PortName()));
+        QCOMPARE(w.Status().Firmware().Major, 3);
+        QCOMPARE(w.Status().LanguageCount(), 4);
+    }
+
+    void noReplyGoesOfflineAndBack() {
+        TProgram p;
+        TQt552Simulator sim(SimOptions(p.DeviceDir, "552V3-0417", {}));
+        QVERIFY(sim.Start());
+        TForm1& w = p.Start();
+        QVERIFY(p.WaitOnline());
+        sim.SetNoReplyEvery(1);
+        QVERIFY(p.WaitOnline(false, 10000));
+        QCOMPARE(p.Panel("panSerNr"), QStringLiteral("???"));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Ventrolab"));
+        sim.SetNoReplyEvery(0);
+        QVERIFY(p.WaitOnline(true, 10000));
+        // The port stayed open all along: no interruption was reported.
+        QVERIFY(!p.Messages().contains(QStringLiteral("Geräte-Verbindung unterbrochen")));
+    }
+
+    void unplugReportedOnceAndReconnects() {
+        TProgram p;
+        TQt552Simulator sim(SimOptions(p.DeviceDir, "552V3-0417", {}));
+        QVERIFY(sim.Start());
+        p.Start();
+        QVERIFY(p.WaitOnline());
+        sim.Unplug();
+        QVERIFY(p.WaitOnline(false, 3000));
+        RunFor(1500); // searching with nothing attached says nothing more
+        QCOMPARE(p.Messages().count(QStringLiteral("Geräte-Verbindung unterbrochen. Versuche erneut zu verbinden...")),
+                 1);
+        QVERIFY(sim.Replug());
+        QVERIFY(p.WaitOnline(true, 8000));
+        QCOMPARE(p.Messages().count(QStringLiteral("Verbunden mit QT552V3 an ")), 2);
+    }
+
+    void firstPortUnopenableSecondUsed() {
+        TProgram p;
+        TQt552Simulator first(SimOptions(p.DeviceDir, "AAA-1", QStringLiteral("a.device")));
+        TQt552Simulator second(SimOptions(p.DeviceDir, "BBB-2", QStringLiteral("b.device")));
+        QVERIFY(first.Start());
+        QVERIFY(second.Start());
+        first.SetPortLocked(true);
+        TForm1& w = p.Start();
+        QVERIFY(p.WaitOnline(true, 8000));
+        QCOMPARE(w.Supervisor().Current().serialNo, QStringLiteral("BBB-2"));
+        QCOMPARE(w.StatusBarPanels().Panel(TStatusBar::PanelPort).Text, second.PortName());
+        QVERIFY(WaitUntil([&] { return p.Panel("panSerNr") == QLatin1String("BBB-2"); }, 3000));
+    }
+
+    void repliesRoutedToVisibleWindowOnly() {
+        TForm1::RegisterWindow(2, [](TShellContext& c, TForm1&) { return new TRecordingWindow(c, 2); });
+        TProgram p;
+        TQt552Simulator sim(SimOptions(p.DeviceDir, "552V3-0417", {}));
+        QVERIFY(sim.Start());
+        TForm1& w = p.Start();
+        QVERIFY(p.WaitOnline());
+        w.OpenWindow(2);
+        auto* win = static_cast<TRecordingWindow*>(w.ClientWindow(2));
+        QVERIFY(win);
+        QVERIFY(w.RClient()[2].isOpen);
+        QVERIFY(WaitUntil([&] { return win->Ticks > 2; }, 1000));
+        w.SendCommand(2, QStringLiteral("GIS"), 5);
+        QVERIFY(WaitUntil([&] { return !win->Replies.isEmpty(); }, 3000));
+        QCOMPARE(win->Replies.first().first, 10);
+        QVERIFY(win->Replies.first().second.startsWith(QLatin1String("TIS;")));
+
+        win->parentWidget()->hide();
+        const int ticks = win->Ticks;
+        w.SendCommand(2, QStringLiteral("GIS"), 6);
+        RunFor(500);
+        QCOMPARE(win->Replies.size(), 1);
+        QCOMPARE(win->Ticks, ticks);
+
+        win->parentWidget()->show();
+        win->parentWidget()->close();
+        QVERIFY(WaitUntil([&] { return w.ClientWindow(2) == nullptr; }, 1000));
+        QVERIFY(!w.RClient()[2].isOpen);
+        const int before = sim.ReceivedLines().size();
+        w.SendCommand(2, QStringLiteral("GIS"), 7); // answered, then dropped: nobody to take it
+        QVERIFY(WaitUntil([&] { return sim.ReceivedLines().size() > before; }, 2000));
+        RunFor(200);
+        QVERIFY(w.IsOnline());
+    }
+
+    void suspendedTrafficSendsNothing() {
+        TProgram p;
+        TQt552Simulator sim(SimOptions(p.DeviceDir, "552V3-0417", {}));
+        QVERIFY(sim.Start());
+        TForm1& w = p.Start();
+        QVERIFY(p.WaitOnline());
+        w.SuspendConnection();
+        w.SetOnOffline(false);
+        RunFor(200);
+        const int lines = sim.ReceivedLines().size();
+        w.SendCommand(1, QStringLiteral("GIS"), 0);
+        RunFor(2500);
+        QCOMPARE(sim.ReceivedLines().size(), lines);
+        QVERIFY(!w.IsOnline());
+        w.ResumeConnection();
+        QVERIFY(p.WaitOnline());
+    }
+
+    void languageSwitchRetranslates() {
+        TProgram p;
+        TForm1& w = p.Start();
+        RunFor(50);
+        QCOMPARE(w.actBeenden->text(), QStringLiteral("&Beenden"));
+        QCOMPARE(w.StatusBarPanels().Panel(TStatusBar::PanelOnline).Text, QStringLiteral("Offline"));
+        w.Settings().SetInt(QStringLiteral("General/ProgLang"), 1);
+        QString error;
+        QVERIFY(w.WriteSettings(error));
+        w.ApplySettings(false);
+        QCOMPARE(w.actBeenden->text(), QStringLiteral("E&xit"));
+        QCOMPARE(w.actSysmeld->text(), QStringLiteral("&System messages"));
+        QCOMPARE(p.Panel("panSerNr"), QStringLiteral("???"));
+        w.Settings().SetInt(QStringLiteral("General/ProgLang"), 0);
+        QVERIFY(w.WriteSettings(error));
+        w.ApplySettings(false);
+        QCOMPARE(w.actBeenden->text(), QStringLiteral("&Beenden"));
+    }
+
+    void closingStoresStateAndAsks() {
+        TForm1::RegisterWindow(11, [](TShellContext& c, TForm1&) { return new TRecordingWindow(c, 11); });
+        TProgram p("[settings/General]\r\nConfirmExit=1\r\n[settings/Foreign]\r\nKeep=me\r\n");
+        TForm1& w = p.Start();
+        RunFor(50);
+        w.OpenWindow(11);
+        // "No" keeps the program running.
+        QTimer::singleShot(100, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                box->button(QMessageBox::No)->click();
+        });
+        QVERIFY(!w.close());
+        QVERIFY(w.isVisible());
+        QTimer::singleShot(100, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                box->button(QMessageBox::Yes)->click();
+        });
+        QVERIFY(w.close());
+        p.Window.reset();
+        QFile f(p.Ini);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString ini = QString::fromUtf8(f.readAll());
+        QVERIFY(ini.contains(QStringLiteral("[settings/WinPos/Client_11]")));
+        const qsizetype client11 = ini.indexOf(QStringLiteral("[settings/WinPos/Client_11]"));
+        QVERIFY(ini.mid(client11).contains(QStringLiteral("Open=1")));
+        QVERIFY(ini.contains(QStringLiteral("[settings/Foreign]\r\nKeep=me")));
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "test_mainwindow.moc"
