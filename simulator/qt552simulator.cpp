@@ -286,6 +286,9 @@ void TQt552Simulator::Unplug() {
 }
 
 bool TQt552Simulator::Replug() {
+    // Without the thread nobody would serve the new pty or ever remove its file.
+    if (!FRunning)
+        return false;
     bool ok = true;
     RunOnWorker([this, &ok] {
         if (FMaster >= 0)

@@ -143,7 +143,8 @@ public:
     void SetUnplugCycle(double unplugAfterS, double replugAfterS, bool repeat = false);
     void SetPortLocked(bool locked);
 
-    // Plugging, synchronous: when they return the file and the port are gone or there.
+    // Plugging, synchronous: when they return the file and the port are gone or there. Replug needs a
+    // started simulator.
     void Unplug();
     bool Replug();
     bool IsPlugged() const;

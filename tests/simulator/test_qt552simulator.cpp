@@ -271,6 +271,7 @@ private Q_SLOTS:
         slave.Command("SAQ;1");
         slave.Command("SAR;");
         QCOMPARE(slave.ReadLine(), Frame("TAR;"));
+        QVERIFY(sim.WaitForLines(2, Patience)); // the handler's writes are visible after this
         QCOMPARE(seen, "SAR;");
         QCOMPARE(fields, QByteArrayList({"SAR", ""}));
         sim.SetHandler("SAR", {});
