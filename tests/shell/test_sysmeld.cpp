@@ -16,6 +16,8 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <cctype>
+
 namespace {
 const QDateTime Now(QDate(2024, 3, 5), QTime(14, 7, 9, 3));
 
