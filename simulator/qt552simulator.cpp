@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -517,6 +518,8 @@ bool TQt552Simulator::WriteDeviceFile() {
 }
 
 void TQt552Simulator::Run() {
+    // Paced output sleeps a byte time (87 us at 115200 baud); the default 50 us timer slack would distort it.
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     while (!FStop) {
         for (;;) {
             std::packaged_task<void()> task;
