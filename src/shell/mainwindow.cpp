@@ -3,6 +3,7 @@
 #include "settingscatalogue.h"
 #include "codepage.h"
 #include "commlog.h"
+#include "deviceselect.h"
 #include "language.h"
 #include "messagesink.h"
 #include "settingsmanager.h"
@@ -84,6 +85,7 @@ TForm1::TForm1(const QStringList& args, QWidget* parent)
     FSysMeld = new TfSysMeld(*FContext, this);
     FSink = std::make_unique<TMessageSink>(*FStatus, *FSysMeld);
     FWindows[TfSysMeld::SysMeldClientID] = FSysMeld;
+    FDeviceSelect = new TfDeviceSelect(DefaultDeviceDiscovery(), this);
 
     Timer1.setInterval(kTimer1Ms);
     Timer2.setSingleShot(true);
@@ -229,7 +231,6 @@ void TForm1::CreateMenus() {
         if (FWindowActions[id] && !Factories().contains(id))
             FWindowActions[id]->setEnabled(false);
     actProgeinstell->setEnabled(false);
-    actDeviceSelect->setEnabled(false);
 }
 
 void TForm1::Retranslate() {
@@ -283,8 +284,10 @@ void TForm1::ApplySettings(bool first) {
     FLink.SetLogging(logging);
     FSupervisor.SetIds(FSettings->GetInt(QStringLiteral("Connection/Main/USB_VID")),
                        FSettings->GetInt(QStringLiteral("Connection/Main/USB_PID")));
-    if (first)
+    if (first) {
+        FDeviceSelect->SetUnknownSerNo(QStringLiteral("[QT552V3]"));
         FSupervisor.ResetDevice();
+    }
     UpdateServiceMenus();
     if (first) {
         RestoreGeometry();
@@ -499,7 +502,18 @@ void TForm1::actSysmeldExecute() {
 
 void TForm1::actProgeinstellExecute() {}
 
-void TForm1::actDeviceSelectExecute() {}
+void TForm1::actDeviceSelectExecute() {
+    TUSBDev device;
+    FDeviceSelect->GetDevice(FSettings->GetInt(QStringLiteral("Connection/Main/USB_VID")),
+                             FSettings->GetInt(QStringLiteral("Connection/Main/USB_PID")), device);
+    if (device.comPort.isEmpty())
+        return;
+    SuspendConnection();
+    SetOnOffline(false);
+    ShowInfo(FormatText(_("Verbinde zu %s ..."), {device.comPort}));
+    FSupervisor.Choose(device);
+    ResumeConnection();
+}
 
 void TForm1::actJustageExecute() {
     if (!FServiceMode) {

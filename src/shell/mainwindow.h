@@ -28,6 +28,7 @@ class TSettingsManager;
 class TStatusBar;
 class TStatusPanel;
 class TfSysMeld;
+class TfDeviceSelect;
 
 class TForm1 : public QMainWindow, private TSupervisorHost {
     Q_OBJECT
@@ -67,6 +68,7 @@ public:
     TConnectionSupervisor& Supervisor() { return FSupervisor; }
     TStatusBar& StatusBarPanels() { return *FStatus; }
     TfSysMeld& SysMeld() { return *FSysMeld; }
+    TfDeviceSelect& DeviceSelect() { return *FDeviceSelect; }
     TStatusPanel& StatusPanel() { return *FStatusPanel; }
     TOrvForm* ClientWindow(int clientID) const;
 
@@ -139,6 +141,7 @@ private:
     TStatusBar* FStatus = nullptr;
     TStatusPanel* FStatusPanel = nullptr;
     TfSysMeld* FSysMeld = nullptr;
+    TfDeviceSelect* FDeviceSelect = nullptr;
     QMdiArea* FMdiArea = nullptr;
     QToolBar* FToolBar = nullptr;
     QMenu* mnuService = nullptr;

@@ -4,12 +4,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
 #include <QMessageBox>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 
+#include "deviceselect.h"
 #include "discovery.h"
 #include "language.h"
 #include "mainwindow.h"
@@ -147,6 +150,32 @@ private Q_SLOTS:
         QVERIFY(p.WaitOnline(true, 8000));
         QCOMPARE(w.Supervisor().Current().serialNo, QStringLiteral("BBB-2"));
         QCOMPARE(w.StatusBarPanels().Panel(TStatusBar::PanelPort).Text, second.PortName());
+        QVERIFY(WaitUntil([&] { return p.Panel("panSerNr") == QLatin1String("BBB-2"); }, 3000));
+    }
+
+    void choosingSecondInstrumentConnectsToIt() {
+        TProgram p;
+        TQt552Simulator first(SimOptions(p.DeviceDir, "AAA-1", QStringLiteral("a.device")));
+        TQt552Simulator second(SimOptions(p.DeviceDir, "BBB-2", QStringLiteral("b.device")));
+        QVERIFY(first.Start());
+        QVERIFY(second.Start());
+        TForm1& w = p.Start();
+        QVERIFY(p.WaitOnline());
+        QCOMPARE(w.Supervisor().Current().serialNo, QStringLiteral("AAA-1"));
+        QStringList listed;
+        QTimer::singleShot(100, [&] {
+            if (auto* dlg = qobject_cast<TfDeviceSelect*>(QApplication::activeModalWidget())) {
+                for (int i = 0; i < dlg->lbDevices->count(); ++i)
+                    listed << dlg->lbDevices->item(i)->text();
+                dlg->lbDevices->setCurrentRow(1);
+                dlg->btnConnect->click();
+            }
+        });
+        w.actDeviceSelect->trigger();
+        QCOMPARE(listed, (QStringList{"AAA-1 (" + first.PortName() + ")", "BBB-2 (" + second.PortName() + ")"}));
+        QVERIFY(p.Messages().contains("Verbinde zu " + second.PortName() + " ..."));
+        QVERIFY(p.WaitOnline());
+        QCOMPARE(w.Supervisor().Current().serialNo, QStringLiteral("BBB-2"));
         QVERIFY(WaitUntil([&] { return p.Panel("panSerNr") == QLatin1String("BBB-2"); }, 3000));
     }
 
