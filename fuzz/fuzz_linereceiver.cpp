@@ -38,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         });
     TFuzzSource src(data, size);
     while (src.Left > 0) {
+        const bool lineMode = r.ExpectedBytes() == 0;
         const uint8_t op = *src.Data++;
         --src.Left;
         switch (op % 8) {
@@ -64,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             src.Chunk = 0;
             break;
         }
-        if (r.Buffer().size() > TLineReceiver::kMaxLine && r.ExpectedBytes() == 0 && !r.LineComplete())
+        // Line mode never holds more than a line; a counted block left unfinished may, until the next byte.
+        if (lineMode && op % 8 >= 4 && r.Buffer().size() > TLineReceiver::kMaxLine && !r.LineComplete())
             abort();
     }
     return 0;

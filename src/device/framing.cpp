@@ -98,10 +98,13 @@ QString EscapeControlChars(const QByteArray& text) {
     out.reserve(text.size());
     for (char b : text) {
         const auto c = static_cast<unsigned char>(b);
-        if (c < 32 || c > 126)
-            out += QLatin1Char('<') + QString::number(c) + QLatin1Char('>');
-        else
+        if (c < 32 || c > 126) {
+            out += QLatin1Char('<');
+            out += QString::number(c);
+            out += QLatin1Char('>');
+        } else {
             out += QLatin1Char(static_cast<char>(c));
+        }
     }
     return out;
 }
