@@ -78,8 +78,7 @@ bool TQt552Simulator::Start() {
         return true;
     int wake[2];
     if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
-        std::lock_guard lock(FLock);
-        FError = QStringLiteral("pipe: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        SetError(QStringLiteral("pipe: ") + QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
     FWakeRead = wake[0];
@@ -118,6 +117,11 @@ void TQt552Simulator::Stop() {
 QString TQt552Simulator::ErrorText() const {
     std::lock_guard lock(FLock);
     return FError;
+}
+
+void TQt552Simulator::SetError(const QString& text) {
+    std::lock_guard lock(FLock);
+    FError = text;
 }
 
 void TQt552Simulator::SetHandler(const QByteArray& letters, TSimHandler handler) {
@@ -390,9 +394,8 @@ void TQt552Simulator::ArmCycle(bool unplugged) {
 
 bool TQt552Simulator::Plug() {
     const auto fail = [this](const char* what, int master) {
-        std::lock_guard lock(FLock);
-        FError =
-            QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(errno)));
+        SetError(QString::fromLocal8Bit(what) + QStringLiteral(": ") +
+                 QString::fromLocal8Bit(std::strerror(errno)));
         if (master >= 0)
             ::close(master);
         return false;
@@ -496,8 +499,7 @@ bool TQt552Simulator::WriteDeviceFile() {
     QDir().mkpath(FOptions.DeviceDir);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        std::lock_guard lock(FLock);
-        FError = file.errorString();
+        SetError(file.errorString());
         return false;
     }
     QByteArray text;
@@ -508,8 +510,7 @@ bool TQt552Simulator::WriteDeviceFile() {
     text += "product=" + SingleLine(FOptions.Product) + '\n';
     file.write(text);
     if (!file.commit()) {
-        std::lock_guard lock(FLock);
-        FError = file.errorString();
+        SetError(file.errorString());
         return false;
     }
     std::lock_guard lock(FLock);
@@ -521,17 +522,7 @@ void TQt552Simulator::Run() {
     // Paced output sleeps a byte time (87 us at 115200 baud); the default 50 us timer slack would distort it.
     ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     while (!FStop) {
-        for (;;) {
-            std::packaged_task<void()> task;
-            {
-                std::lock_guard lock(FLock);
-                if (FTasks.empty())
-                    break;
-                task = std::move(FTasks.front());
-                FTasks.pop_front();
-            }
-            task();
-        }
+        RunTasks();
         std::optional<TClock::time_point> unplugAt;
         std::optional<TClock::time_point> replugAt;
         {
@@ -583,18 +574,22 @@ void TQt552Simulator::Run() {
             SleepUntil(TClock::now() + std::chrono::milliseconds(10));
         }
     }
+    RunTasks(); // a caller may be waiting for one
+    UnplugNow();
+}
+
+void TQt552Simulator::RunTasks() {
     for (;;) {
         std::packaged_task<void()> task;
         {
             std::lock_guard lock(FLock);
             if (FTasks.empty())
-                break;
+                return;
             task = std::move(FTasks.front());
             FTasks.pop_front();
         }
         task();
     }
-    UnplugNow();
 }
 
 std::chrono::nanoseconds TQt552Simulator::ByteTime() const {

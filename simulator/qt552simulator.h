@@ -173,6 +173,8 @@ private:
     };
 
     void Run();
+    void RunTasks();
+    void SetError(const QString& text);
     bool Plug();
     void UnplugNow();
     bool WriteDeviceFile();

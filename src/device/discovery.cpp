@@ -98,11 +98,6 @@ QStringList DirectoryEntries(const QString& dir) {
     return names;
 }
 
-bool SameFileState(const struct stat& st, ino_t inode, const timespec& mtime, off_t size) {
-    return st.st_ino == inode && st.st_mtim.tv_sec == mtime.tv_sec && st.st_mtim.tv_nsec == mtime.tv_nsec &&
-           st.st_size == size;
-}
-
 } // namespace
 
 QString UsbIdText(int vid, int pid) {
@@ -112,7 +107,24 @@ QString UsbIdText(int vid, int pid) {
     return QStringLiteral("VID_") + hex(vid) + QStringLiteral("&PID_") + hex(pid);
 }
 
+namespace {
+QString FriendlyName(const QString& product, const QString& manufacturer, int vid, int pid) {
+    return !product.isEmpty() ? product : !manufacturer.isEmpty() ? manufacturer : UsbIdText(vid, pid);
+}
+} // namespace
+
 TDeviceDiscovery::TDeviceDiscovery(const QString& sysfsRoot) : FRoot(sysfsRoot) {}
+
+void TDeviceDiscovery::TCacheEntry::SetFileState(const struct stat& st) {
+    Inode = st.st_ino;
+    MTime = st.st_mtim;
+    Size = st.st_size;
+}
+
+bool TDeviceDiscovery::TCacheEntry::SameFileState(const struct stat& st) const {
+    return st.st_ino == Inode && st.st_mtim.tv_sec == MTime.tv_sec && st.st_mtim.tv_nsec == MTime.tv_nsec &&
+           st.st_size == Size;
+}
 
 void TDeviceDiscovery::SetDeviceDir(const std::optional<QString>& dir) {
     QMutexLocker lock(&FLock);
@@ -173,9 +185,7 @@ QList<TDeviceDiscovery::TPort> TDeviceDiscovery::ScanSysfs() const {
                 port.HasSerialFile ? serial : QStringLiteral("6&") + folder.mid(folder.lastIndexOf('/') + 1);
             const QString product = ReadText(folder + QStringLiteral("/product"));
             const QString manufacturer = ReadText(folder + QStringLiteral("/manufacturer"));
-            port.Friendly = !product.isEmpty()        ? product
-                            : !manufacturer.isEmpty() ? manufacturer
-                                                      : UsbIdText(vid, pid);
+            port.Friendly = FriendlyName(product, manufacturer, vid, pid);
             break;
         }
         ports.append(port);
@@ -222,9 +232,7 @@ std::optional<TDeviceDiscovery::TPort> TDeviceDiscovery::ReadDeviceFile(const QS
     const QString base = path.mid(path.lastIndexOf('/') + 1).chopped(int(sizeof(".device")) - 1);
     if (port.Instance.isEmpty())
         port.Instance = QStringLiteral("6&") + base;
-    port.Friendly = !product.isEmpty()        ? product
-                    : !manufacturer.isEmpty() ? manufacturer
-                                              : UsbIdText(port.Vid, port.Pid);
+    port.Friendly = FriendlyName(product, manufacturer, port.Vid, port.Pid);
     return port;
 }
 
@@ -268,16 +276,14 @@ bool TDeviceDiscovery::Verify(TCacheEntry& entry) const {
     struct stat st;
     if (::stat(entry.FilePath.c_str(), &st) != 0)
         return false;
-    if (!SameFileState(st, entry.Inode, entry.MTime, entry.Size)) {
+    if (!entry.SameFileState(st)) {
         const QString dir = QFile::decodeName(entry.Dir.c_str());
         const auto port = ReadDeviceFile(dir, QFile::decodeName(entry.FilePath.c_str()));
         if (!port || port->Vid != entry.Vid || port->Pid != entry.Pid || port->Instance != entry.Instance)
             return false;
         entry.Port = port->Port;
         entry.PortPath = Native(port->Port);
-        entry.Inode = st.st_ino;
-        entry.MTime = st.st_mtim;
-        entry.Size = st.st_size;
+        entry.SetFileState(st);
     }
     return Exists(entry.PortPath);
 }
@@ -296,9 +302,7 @@ void TDeviceDiscovery::Remember(const TPort& port) {
         if (::stat(entry.FilePath.c_str(), &st) != 0)
             return;
         entry.Dir = Native(Parent(port.DeviceFile));
-        entry.Inode = st.st_ino;
-        entry.MTime = st.st_mtim;
-        entry.Size = st.st_size;
+        entry.SetFileState(st);
     } else {
         entry.TtyPath = Native(FRoot + QStringLiteral("/class/tty/") + port.TtyName);
         if (port.HasSerialFile) {
@@ -371,9 +375,8 @@ QList<TComPortList> TDeviceDiscovery::ListComPorts() {
     QList<TComPortList> list;
     for (const TPort& port : std::as_const(ports))
         list.append({TrailingNumber(port.Port), port.Port, port.Friendly});
-    std::stable_sort(list.begin(), list.end(), [](const TComPortList& a, const TComPortList& b) {
-        return a.PNr != b.PNr ? a.PNr < b.PNr : a.Port < b.Port;
-    });
+    std::stable_sort(list.begin(), list.end(),
+                     [](const TComPortList& a, const TComPortList& b) { return PortLess(a.Port, b.Port); });
     return list;
 }
 

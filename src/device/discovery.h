@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <time.h>
 
@@ -82,6 +83,9 @@ private:
         ino_t Inode = 0;
         timespec MTime{};
         off_t Size = 0;
+        // A device file replaced or edited shows a new inode, time or size.
+        void SetFileState(const struct stat& st);
+        bool SameFileState(const struct stat& st) const;
     };
 
     QString CurrentDeviceDir() const;
