@@ -154,7 +154,7 @@ QStringList TMemIniFile::Keys(const QString& section) const {
     if (const TSection* found = FindSection(section))
         for (const TLine& line : found->Lines)
             if (line.KeyLen > 0)
-                keys.append(line.Key());
+                keys.append(line.Key().toString());
     return keys;
 }
 

@@ -53,7 +53,7 @@ private:
     struct TLine {
         QString Text;         // as read, or as last written
         qsizetype KeyLen = 0; // length of the key part; 0 for a line that is no entry
-        QString Key() const { return Text.left(KeyLen).trimmed(); }
+        QStringView Key() const { return QStringView(Text).left(KeyLen).trimmed(); }
         QString Value() const { return Text.mid(KeyLen + 1); }
     };
     struct TSection {
