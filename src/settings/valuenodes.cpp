@@ -324,6 +324,9 @@ QString TLanguageNode::GetStr(int x, int y) const {
 
 bool TLanguageNode::SetInt(int val, QString&, int x, int y) {
     CheckPosition(x, y);
+    // Refused before storing, so the value and the tree's language cannot part.
+    if (val < 0)
+        throw TSettingsError(QString::fromUtf8(kMsgNegativeLanguage));
     StoreIndex(val);
     if (FOnLanguage)
         FOnLanguage(val);

@@ -429,7 +429,9 @@ private Q_SLOTS:
         QCOMPARE(FSettings->language(), 0);
         QCOMPARE(spy.count(), 3);
         QCOMPARE(Raised([&] { FSettings->SetLanguage(-1); }), "Sprachindex muss >= 0 sein");
+        QCOMPARE(Raised([&] { FSettings->SetInt("General/ProgLang", -1); }), "Sprachindex muss >= 0 sein");
         QCOMPARE(FSettings->language(), 0);
+        QCOMPARE(FSettings->GetInt("General/ProgLang"), 0);
     }
 
     void nodeAddedAfterSwitchTakesLanguage() {
