@@ -219,7 +219,7 @@ QString TComPortNode::GetStrP(const QString& path, int x, int y) const {
     case BaudRate:
         return FValues.BaudRate;
     case Log:
-        return FValues.Log ? QStringLiteral("True") : QStringLiteral("False");
+        return BoolText(FValues.Log);
     case TimeOut:
         return QString::number(FValues.TimeOut);
     default:

@@ -196,7 +196,10 @@ bool TSettingsManager::SetFloat(const QString& path, long double val, QString& e
 }
 
 namespace {
-bool RaiseOnMessage(bool stored, const QString& errMsg) {
+// The setter's refusal becomes an error.
+bool SetOrRaise(const std::function<bool(QString&)>& set) {
+    QString errMsg;
+    const bool stored = set(errMsg);
     if (!errMsg.isEmpty())
         throw TSettingsError(errMsg);
     return stored;
@@ -204,27 +207,19 @@ bool RaiseOnMessage(bool stored, const QString& errMsg) {
 } // namespace
 
 bool TSettingsManager::SetInt(const QString& path, int val, int x, int y) {
-    QString errMsg;
-    const bool stored = SetInt(path, val, errMsg, x, y);
-    return RaiseOnMessage(stored, errMsg);
+    return SetOrRaise([&](QString& errMsg) { return SetInt(path, val, errMsg, x, y); });
 }
 
 bool TSettingsManager::SetStr(const QString& path, const QString& val, int x, int y) {
-    QString errMsg;
-    const bool stored = SetStr(path, val, errMsg, x, y);
-    return RaiseOnMessage(stored, errMsg);
+    return SetOrRaise([&](QString& errMsg) { return SetStr(path, val, errMsg, x, y); });
 }
 
 bool TSettingsManager::SetBool(const QString& path, bool val, int x, int y) {
-    QString errMsg;
-    const bool stored = SetBool(path, val, errMsg, x, y);
-    return RaiseOnMessage(stored, errMsg);
+    return SetOrRaise([&](QString& errMsg) { return SetBool(path, val, errMsg, x, y); });
 }
 
 bool TSettingsManager::SetFloat(const QString& path, long double val, int x, int y) {
-    QString errMsg;
-    const bool stored = SetFloat(path, val, errMsg, x, y);
-    return RaiseOnMessage(stored, errMsg);
+    return SetOrRaise([&](QString& errMsg) { return SetFloat(path, val, errMsg, x, y); });
 }
 
 void TSettingsManager::SetLanguage(int lang) {

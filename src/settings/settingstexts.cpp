@@ -4,7 +4,6 @@
 #include <QLocale>
 
 #include <array>
-#include <cmath>
 
 namespace {
 using TRow = std::array<const char*, kLangCount>;
@@ -92,6 +91,10 @@ QString SettingsText(TSettingsMsg id, int lang, std::initializer_list<QString> a
 
 QString LanguageName(int lang) {
     return ValidLanguage(lang) ? QString::fromUtf8(kLanguageNames[lang]) : QString();
+}
+
+QString BoolText(bool value) {
+    return value ? QStringLiteral("True") : QStringLiteral("False");
 }
 
 QString FormatLocaleFloat(long double value, int decimals) {

@@ -70,6 +70,9 @@ QString SettingsText(TSettingsMsg id, int lang, std::initializer_list<QString> a
 // "Deutsch", "English", "Français", "Enspañol"; empty outside 0..3.
 QString LanguageName(int lang);
 
+// "True" or "False", as Boolean values read as text.
+QString BoolText(bool value);
+
 // A float as "%.*f" in the user's number format (decimal separator of QLocale(), no grouping).
 QString FormatLocaleFloat(long double value, int decimals);
 

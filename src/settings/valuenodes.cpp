@@ -10,10 +10,6 @@
 #include <limits>
 
 namespace {
-QString BoolText(bool value) {
-    return value ? QStringLiteral("True") : QStringLiteral("False");
-}
-
 TStringArrArr LanguageChoices(const QList<quint8>& langs) {
     TStringArr row;
     for (quint8 lang : langs)
