@@ -32,13 +32,15 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 constexpr int kTimer1Ms = 50;
 constexpr auto kSlowPoll = std::chrono::seconds(6);
 constexpr auto kFastPoll = std::chrono::seconds(1);
 // A lost port and a failed order wake the supervisor at once; the presence re-check of a connected
 // instrument needs no 5 ms rhythm on top of that.
-constexpr int kWatchMs = 100;
+constexpr int kWatchMs = 250;
 
 QMap<int, TForm1::TWindowFactory>& Factories() {
     static QMap<int, TForm1::TWindowFactory> factories;
@@ -99,7 +101,10 @@ TForm1::TForm1(const QStringList& args, QWidget* parent)
     FLink.SetLogger([this](const QString& sender, const QByteArray& data) {
         FCommLog->LogLine(sender, FromAnsi(data));
     });
-    FLink.Port().SetTransmitIndicator([this] { FStatus->StatusTxActivity(); });
+    FLink.Port().SetTransmitIndicator([this] {
+        FStatus->StatusTxActivity();
+        WakeTimer1();
+    });
     connect(&FLink.Port(), &TfRS232::portLost, this, [this] { ScheduleSupervisor(0); });
     FSupervisor.SetWatchInterval(kWatchMs);
 
@@ -355,6 +360,7 @@ void TForm1::OpenWindow(int clientID) {
         sub->setAttribute(Qt::WA_DeleteOnClose);
         window->show();
         window->SetOnOffLine(FOnline);
+        WakeTimer1();
         return;
     }
     QWidget* frame = window->parentWidget() ? window->parentWidget() : window;
@@ -364,6 +370,7 @@ void TForm1::OpenWindow(int clientID) {
     frame->raise();
     if (auto* sub = qobject_cast<QMdiSubWindow*>(frame))
         FMdiArea->setActiveSubWindow(sub);
+    WakeTimer1();
 }
 
 template <typename F> void TForm1::ForEachVisibleWindow(F f) {
@@ -381,6 +388,7 @@ void TForm1::SetOnOffline(bool online) {
         FDecoder.ForgetSerialNumber();
         SendCommand(0, QStringLiteral("GIN"), 0);
         FNextSlow = TClock::time_point{};
+        WakeTimer1();
         TStatusView view;
         view.DevStatusShown = true;
         ApplyStatusView(view);
@@ -472,7 +480,26 @@ void TForm1::Timer1Timer() {
     }
     ForEachVisibleWindow([](TOrvForm& w) { w.TimerEvent(kTimer1Ms); });
     if (!FClosing)
-        Timer1.start();
+        Timer1.start(NextTimer1Interval());
+}
+
+// The 50 ms rhythm is needed only while a device window takes ticks or the transmit indicator is lit;
+// otherwise the next poll deadline is the next thing to do, and an idle program stays asleep until then.
+int TForm1::NextTimer1Interval() {
+    bool busy = FStatus->Panel(TStatusBar::PanelTransmit).State == spsActive;
+    ForEachVisibleWindow([&busy](TOrvForm&) { busy = true; });
+    if (busy)
+        return kTimer1Ms;
+    auto next = FNextFast;
+    if (FOnline)
+        next = std::min(next, FNextSlow);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(next - TClock::now()).count() + 1;
+    return static_cast<int>(std::clamp<qint64>(ms, kTimer1Ms, 1000));
+}
+
+void TForm1::WakeTimer1() {
+    if (!FClosing && Timer1.isActive() && Timer1.remainingTime() > kTimer1Ms)
+        Timer1.start(kTimer1Ms);
 }
 
 void TForm1::ScheduleSupervisor(int ms) {

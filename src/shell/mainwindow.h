@@ -121,6 +121,8 @@ private:
 
     void Timer1Timer();
     void Timer2Timer();
+    int NextTimer1Interval();
+    void WakeTimer1();
     void ScheduleSupervisor(int ms);
 
     void actSysmeldExecute();
