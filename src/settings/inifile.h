@@ -15,7 +15,7 @@
 // compare without regard to case and keep the spelling they were first written with; the first of
 // two equal sections or keys is the one read and written.
 // Reading decodes UTF-8, or Windows-1252 when the file is not valid UTF-8; writing produces UTF-8
-// with CR LF line ends.
+// with CR LF line ends. Section names and keys come from the program: no line breaks, "]" or "=".
 class TMemIniFile {
 public:
     // A missing file reads as empty; a file that exists but cannot be read gives false with the
@@ -35,7 +35,7 @@ public:
 
     std::optional<QString> Value(const QString& section, const QString& key) const;
     QString ReadString(const QString& section, const QString& key, const QString& def) const;
-    // An integer in decimal or "0x" hexadecimal; def when missing or not an integer.
+    // An integer as ParseIniInteger reads it; def when missing or not an integer.
     int ReadInteger(const QString& section, const QString& key, int def) const;
     // Any integer but 0 is true; def when missing or not an integer.
     bool ReadBool(const QString& section, const QString& key, bool def) const;
@@ -70,8 +70,8 @@ private:
     QList<TSection> FSections;
 };
 
-// Integer text as the INI file holds it: blanks around, an optional sign, decimal digits or "0x"
-// hexadecimal digits; false when it is none or does not fit 32 bits.
+// Integer text as the INI file holds it: blanks around, an optional sign, decimal digits or
+// hexadecimal digits after "0x" (or "$"); false when it is none or does not fit 32 bits.
 bool ParseIniInteger(const QString& text, int& value);
 // Float text with "." as decimal separator, blanks around, optional sign and exponent, whatever the
 // locale; false for anything else (also for "inf" and "nan").

@@ -1,0 +1,60 @@
+// Fuzzes the INI reader and the settings tree's reading of it with arbitrary file content: nothing
+// may crash, the INI text must reproduce itself, and what the tree writes must read back unchanged.
+#include "inifile.h"
+#include "settingscatalogue.h"
+#include "settingsmanager.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+// The catalogue plus one node of every type it does not use.
+void BuildTree(TSettingsManager& settings) {
+    BuildSettingsCatalogue(settings);
+    TGroupNode* extra = settings.AddTreeNode(nullptr, QStringLiteral("Fuzz"), "Fuzz");
+    settings.AddFloatTableNode(extra, QStringLiteral("Table"), "Table", 3, 2, {{"a", "b", "c"}},
+                               {{1, 2}, {3, 4}, {5, 6}}, 2, {0, -10, -1e9L}, {10, 10, 1e9L});
+    settings.AddFloatListNode(extra, QStringLiteral("List"), "List", 4, {}, 1, -5, 5);
+    settings.AddComPortNode(extra, QStringLiteral("Port"), "Port", QStringLiteral("COM3"),
+                            QStringLiteral("9600"), true, 3000, 500, true);
+    settings.AddComPortNode(extra, QStringLiteral("PortNoBaud"), "Port", QStringLiteral("COM1"), QString(),
+                            false, 100, 50, false);
+    settings.AddSpinNode(extra, QStringLiteral("Spin"), "Spin",
+                         TStringArrArr{{"eins", "zwei"}, {"one", "two"}}, 0);
+    settings.AddStringNode(extra, QStringLiteral("Short"), "Short", QStringLiteral("abc"), 3);
+    settings.AddFileSelNode(extra, QStringLiteral("File"), "File", QStringLiteral("All|*.*"), QString(),
+                            QString(), true);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    TMemIniFile ini;
+    ini.LoadFromBytes(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    const QByteArray text = ini.ToBytes();
+    TMemIniFile copy;
+    copy.LoadFromBytes(text);
+    if (copy.ToBytes() != text)
+        std::abort();
+
+    TSettingsManager settings;
+    BuildTree(settings);
+    QString errMsg;
+    if (!settings.ReadFromIni(ini, errMsg)) {
+        if (errMsg.isEmpty())
+            std::abort();
+        return 0;
+    }
+    settings.SaveToIni(ini);
+    const QByteArray written = ini.ToBytes();
+
+    TMemIniFile reread;
+    reread.LoadFromBytes(written);
+    TSettingsManager again;
+    BuildTree(again);
+    if (!again.ReadFromIni(reread, errMsg))
+        std::abort();
+    again.SaveToIni(reread);
+    if (reread.ToBytes() != written || again.DumpTree() != settings.DumpTree())
+        std::abort();
+    return 0;
+}
