@@ -34,8 +34,10 @@ void TMemIniFile::Clear() {
 
 void TMemIniFile::LoadFromBytes(const QByteArray& bytes) {
     Clear();
-    QString text = DecodeUtf8OrAnsi(bytes);
-    // The decoder drops one byte order mark; a doubled one is noise as well.
+    // A byte order mark says nothing once the rest turns out not to be UTF-8; dropped first, it
+    // cannot end up as "ï»¿" in front of the first section.
+    QString text = DecodeUtf8OrAnsi(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
+    // A doubled mark is noise as well.
     while (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     qsizetype start = 0;

@@ -63,6 +63,12 @@ private Q_SLOTS:
         QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF[A]\nKey=1\n") << "A"
                                          << "Key"
                                          << "1";
+        QTest::newRow("byte order mark before Windows-1252")
+            << QByteArray("\xEF\xBB\xBF[A]\nKey=\xE4\n") << "A"
+            << "Key" << QString::fromUtf8("ä");
+        QTest::newRow("doubled byte order mark") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF[A]\nKey=1\n") << "A"
+                                                 << "Key"
+                                                 << "1";
         QTest::newRow("UTF-8 umlauts") << QByteArray("[A]\nKey=Gr\xC3\xB6\xC3\x9F"
                                                      "e\n")
                                        << "A"
