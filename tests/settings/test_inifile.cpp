@@ -221,24 +221,25 @@ private Q_SLOTS:
     }
 
     void writesFloats_data() {
-        QTest::addColumn<double>("value");
+        // The value is numerator / denominator in extended precision, as the tree holds it.
+        QTest::addColumn<double>("numerator");
+        QTest::addColumn<double>("denominator");
         QTest::addColumn<QString>("text");
-        QTest::newRow("one") << 1.0 << "1";
-        QTest::newRow("half") << 0.5 << "0.5";
-        QTest::newRow("tenth") << 0.1 << "0.1";
-        QTest::newRow("zero") << 0.0 << "0";
-        QTest::newRow("negative") << -2.5 << "-2.5";
-        QTest::newRow("third") << 1.0 / 3 << "0.333333333333333";
-        QTest::newRow("large") << 1e20 << "1e+20";
-        QTest::newRow("small") << 1e-7 << "1e-07";
-        QTest::newRow("16 digits") << 1234567890123456.0 << "1.23456789012346e+15";
+        QTest::newRow("one") << 1.0 << 1.0 << "1";
+        QTest::newRow("half") << 1.0 << 2.0 << "0.5";
+        QTest::newRow("tenth") << 1.0 << 10.0 << "0.1";
+        QTest::newRow("zero") << 0.0 << 1.0 << "0";
+        QTest::newRow("negative") << -5.0 << 2.0 << "-2.5";
+        QTest::newRow("third") << 1.0 << 3.0 << "0.333333333333333";
+        QTest::newRow("large") << 1e20 << 1.0 << "1e+20";
+        QTest::newRow("small") << 1.0 << 1e7 << "1e-07";
+        QTest::newRow("16 digits") << 1234567890123456.0 << 1.0 << "1.23456789012346e+15";
     }
     void writesFloats() {
-        QFETCH(double, value);
+        QFETCH(double, numerator);
+        QFETCH(double, denominator);
         QFETCH(QString, text);
-        // The value as the tree holds it: 0.1 as extended is not 0.1 as double.
-        const long double extended = text == "0.1" ? 0.1L : text == "0.333333333333333" ? 1.0L / 3 : value;
-        QCOMPARE(FormatIniFloat(extended), text);
+        QCOMPARE(FormatIniFloat(static_cast<long double>(numerator) / denominator), text);
         long double back = 0;
         QVERIFY(ParseIniFloat(text, back));
         QCOMPARE(FormatIniFloat(back), text);
