@@ -153,6 +153,44 @@ private Q_SLOTS:
         QVERIFY(WaitUntil([&] { return p.Panel("panSerNr") == QLatin1String("BBB-2"); }, 3000));
     }
 
+    void alarmAndDebugLinesReachTheMessages() {
+        TProgram p;
+        TQt552Simulator sim(SimOptions(p.DeviceDir, "552V3-0417", {}));
+        QVERIFY(sim.Start());
+        TForm1& w = p.Start();
+        QVERIFY(p.WaitOnline());
+        QVERIFY(!w.SysMeld().isVisible());
+        sim.SetAlarmCode(1);
+        QVERIFY(WaitUntil([&] { return p.Messages().contains(QStringLiteral("ALARM: Akku ist entladen")); }, 3000));
+        QVERIFY(w.SysMeld().isVisible());
+        sim.SetAlarmCode(0);
+        QVERIFY(WaitUntil([&] { return p.Messages().contains(QStringLiteral("Alarm quittiert")); }, 3000));
+        sim.SetDebugLineEvery(1, 0, "TIM;Filter wechseln");
+        QVERIFY(WaitUntil([&] { return p.Messages().contains(QStringLiteral("Gerät: Filter wechseln")); }, 3000));
+        QVERIFY(w.IsOnline());
+    }
+
+    void trafficIsLoggedWhenAskedTo() {
+        QTemporaryDir logDir;
+        TProgram p("[settings/General]\r\nConfirmExit=0\r\nLogging=1\r\n[settings/Paths]\r\nLog=" +
+                   QFile::encodeName(logDir.path()) + "\r\n");
+        TQt552Simulator sim(SimOptions(p.DeviceDir, "552V3-0417", {}));
+        QVERIFY(sim.Start());
+        p.Start();
+        QVERIFY(p.WaitOnline());
+        p.Window->CloseWithoutConfirmation();
+        p.Window.reset();
+        const QStringList files = QDir(logDir.path()).entryList({QStringLiteral("Ventrolab_*.txt")});
+        QCOMPARE(files.size(), 1);
+        QFile f(QDir(logDir.path()).filePath(files.first()));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray log = f.readAll();
+        QVERIFY(log.contains("\r\nPC\t"));
+        QVERIFY(log.contains("\tGID;00271<CR><LF>\r\n"));
+        QVERIFY(log.contains("\r\nDEVICE\t"));
+        QVERIFY(log.contains("TID;QT552V3;3.1.14;"));
+    }
+
     void choosingSecondInstrumentConnectsToIt() {
         TProgram p;
         TQt552Simulator first(SimOptions(p.DeviceDir, "AAA-1", QStringLiteral("a.device")));
