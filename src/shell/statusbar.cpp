@@ -10,6 +10,8 @@
 #include <QStatusBar>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 const int PanelGap = 2; // the bar's background shows between the panels
 const int TextIndent = 2;
@@ -40,7 +42,7 @@ public:
     QSize sizeHint() const override {
         int width = MessageHintWidth;
         for (int i = 0; i < TStatusBar::PanelMessage; ++i)
-            width += FPanels[i].Width + PanelGap;
+            width += PanelWidth(i) + PanelGap;
         return {width, fontMetrics().height() + 4};
     }
     QSize minimumSizeHint() const override { return {0, fontMetrics().height() + 4}; }
@@ -49,21 +51,32 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         int left = 0;
-        for (const TStatus& panel : FPanels) {
+        for (int i = 0; i < TStatusBar::PanelCount; ++i) {
+            const TStatus& panel = FPanels[i];
             if (left >= width())
                 break;
-            const QRect rect(left, 0, panel.Width, height());
+            const int panelWidth = PanelWidth(i);
+            const QRect rect(left, 0, panelWidth, height());
             painter.fillRect(rect, panel.BackCol[panel.State]);
             painter.setPen(panel.FontCol[panel.State]);
             const Qt::Alignment align =
                 Qt::AlignVCenter | (panel.Align == 1 ? Qt::AlignHCenter : Qt::AlignLeft);
             painter.drawText(rect.adjusted(TextIndent, 0, -TextIndent, 0), int(align) | Qt::TextSingleLine,
                              panel.Text);
-            left += panel.Width + PanelGap;
+            left += panelWidth + PanelGap;
         }
     }
 
 private:
+    // Port names here ("/dev/ttyACM0") are longer than the "COMn" the widths were made for: a panel grows to
+    // its text, except the message panel, which takes the rest of the bar.
+    int PanelWidth(int i) const {
+        const TStatus& panel = FPanels[i];
+        if (i == TStatusBar::PanelMessage)
+            return panel.Width;
+        return std::max(panel.Width, fontMetrics().horizontalAdvance(panel.Text) + 4 * TextIndent);
+    }
+
     const std::array<TStatus, TStatusBar::PanelCount>& FPanels;
 };
 
@@ -99,6 +112,8 @@ QWidget* TStatusBar::View() const {
 void TStatusBar::StatusShowPort(const QString& name) {
     FPanels[PanelPort].Text = name;
     FPanels[PanelPort].State = spsInactive;
+    if (FView != nullptr)
+        FView->updateGeometry();
     Changed();
 }
 
