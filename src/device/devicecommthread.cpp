@@ -141,18 +141,19 @@ bool TDeviceCommThread::RunOnMain(const std::function<void()>& fn) {
     return FCallDone;
 }
 
-bool TDeviceCommThread::IsConnected() {
-    bool connected = false;
-    if (FIsConnected)
-        RunOnMain([&] { connected = FIsConnected(); });
-    return connected;
-}
-
-bool TDeviceCommThread::Send(const QByteArray& frame) {
-    bool sent = false;
-    if (FSend)
-        RunOnMain([&] { sent = FSend(frame); });
-    return sent;
+TDeviceCommThread::TSendResult TDeviceCommThread::SendIfConnected(const QByteArray& frame) {
+    // The open check, the log line and the write run in one visit to the main thread: the same steps in the
+    // same order, with one thread switch instead of three per attempt.
+    TSendResult result = NotConnected;
+    const bool logging = FLogging && FLogger;
+    RunOnMain([&] {
+        if (!FIsConnected || !FIsConnected())
+            return;
+        if (logging)
+            FLogger(QStringLiteral("PC"), frame);
+        result = FSend && FSend(frame) ? Sent : SendFailed;
+    });
+    return result;
 }
 
 void TDeviceCommThread::Log(const QString& sender, const QByteArray& text) {
@@ -188,16 +189,16 @@ void TDeviceCommThread::ProcessOrder(TOrder& order) {
     using Clock = std::chrono::steady_clock;
     FComError = false;
     for (int attempt = kAttempts; attempt > 0 && !Terminated(); --attempt) {
-        if (!IsConnected())
-            break;
-        Log(QStringLiteral("PC"), order.TXData);
         // A reply that came in after its order had given up must not answer this one.
         {
             QMutexLocker lock(&FRXDataLock);
             FRXData.clear();
         }
         FDataEvent.Reset();
-        if (Send(order.TXData)) {
+        const TSendResult sent = SendIfConnected(order.TXData);
+        if (sent == NotConnected)
+            break;
+        if (sent == Sent) {
             order.Status = TOrder::stSent;
             ++order.TXCount;
         } else {

@@ -62,8 +62,9 @@ protected:
 
 private:
     void ProcessOrder(TOrder& order);
-    bool IsConnected();
-    bool Send(const QByteArray& frame);
+    enum TSendResult { NotConnected, Sent, SendFailed };
+    // Asks whether the port is open and, when it is, logs and writes the frame.
+    TSendResult SendIfConnected(const QByteArray& frame);
     void Log(const QString& sender, const QByteArray& text);
     bool Terminated() const { return FTerminated.load(); }
     // Runs fn on the main thread and waits for it; gives up (false) once the thread is stopped.
