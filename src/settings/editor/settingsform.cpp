@@ -35,8 +35,9 @@ QLabel* NoticeLabel(const QString& text, const QColor& colour, QWidget* parent) 
 }
 
 QPixmap NoMark() {
-    QPixmap blank(ErrorMark().size());
-    blank.setDevicePixelRatio(ErrorMark().devicePixelRatio());
+    const QPixmap mark = ErrorMark();
+    QPixmap blank(mark.size());
+    blank.setDevicePixelRatio(mark.devicePixelRatio());
     blank.fill(Qt::transparent);
     return blank;
 }

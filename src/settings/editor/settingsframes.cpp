@@ -328,7 +328,7 @@ TSpinFrame::TSpinFrame(TSelectNode& node, const QString& caption, TCheckedHandle
     : TEditorFrame(node, std::move(onChecked), parent), FSelect(node), FSpin(new QComboBox(this)) {
     const TStringArr& items = node.items();
     for (int i = 0; i < items.size(); ++i) {
-        const QString entry = QStringLiteral("%1|%2").arg(items.at(i)).arg(i);
+        const QString entry = QStringLiteral("%1|%2").arg(items.at(i), QString::number(i));
         FSpin->addItem(SpinEntryText(entry), SpinEntryNumber(entry, i));
     }
     FSpin->setCurrentIndex(FSpin->findData(node.value()));
@@ -382,7 +382,7 @@ void TRichEditFrame::FitHeight() {
     const int height = int(std::ceil(FText->document()->size().height()));
     if (FText->height() != height)
         FText->setFixedHeight(height);
-    // The text's own height plus 20 for the group box's caption and borders.
+    // The text's own height plus the group box's caption line and 20 for its borders.
     setFixedHeight(height + 20 + FGroup->fontMetrics().height());
 }
 

@@ -55,9 +55,6 @@ using TCheckedHandler = std::function<void()>;
 // Base of every panel: a widget that the node owns (as its TNodeFrame) and the window shows.
 class TEditorFrame : public QWidget, public TNodeFrame {
     Q_OBJECT
-public:
-    TValueNode& node() const { return FNode; }
-
 protected:
     TEditorFrame(TValueNode& node, TCheckedHandler onChecked, QWidget* parent);
     // Sets the node's error flag from ok and shows errMsg in line, or hides the line.
