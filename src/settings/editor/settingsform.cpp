@@ -155,6 +155,7 @@ TFSettingsForm::TFSettingsForm(TSettingsManager& settings, QWidget* parent)
 }
 
 TFSettingsForm::~TFSettingsForm() {
+    qApp->removeEventFilter(this);
     // The panels are widgets of this window but belong to the nodes: free them before the window goes.
     if (FSettingsAlive)
         FSettings.ResetFrames();
