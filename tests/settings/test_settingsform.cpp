@@ -118,6 +118,15 @@ QStringList ItemTexts(QTreeWidget* tree) {
     return texts;
 }
 
+// Group "Tabellen": a table of 3 columns and 2 rows (limits 0..10, 0..10, 0..100, 1 decimal) and a list of
+// 4 factors (0..5, 2 decimals).
+void AddTables(TSettingsManager& settings) {
+    TGroupNode* group = settings.AddTreeNode(nullptr, "Tables", {"Tabellen"});
+    settings.AddFloatTableNode(group, "Curve", {"Kennlinie"}, 3, 2, {{"A", "B", "C"}},
+                               {{1.0L, 2.0L}, {3.0L, 4.0L}, {5.0L, 6.0L}}, 1, {0, 0, 0}, {10, 10, 100});
+    settings.AddFloatListNode(group, "Factors", {"Faktoren"}, 4, {0.5L, 1.5L, 2.5L, 3.5L}, 2, 0, 5);
+}
+
 const QLocale kGerman(QLocale::German, QLocale::Germany);
 const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
 } // namespace
@@ -553,10 +562,7 @@ private Q_SLOTS:
     void tablePanelLayout() {
         QLocale::setDefault(kGerman);
         TSettingsManager settings;
-        TGroupNode* group = settings.AddTreeNode(nullptr, "Tables", {"Tabellen"});
-        settings.AddFloatTableNode(group, "Curve", {"Kennlinie"}, 3, 2, {{"A", "B", "C"}},
-                                   {{1.0L, 2.0L}, {3.0L, 4.0L}, {5.0L, 6.0L}}, 1, {0, 0, 0}, {10, 10, 100});
-        settings.AddFloatListNode(group, "Factors", {"Faktoren"}, 4, {0.5L, 1.5L, 2.5L, 3.5L}, 2, 0, 5);
+        AddTables(settings);
         TShownForm form(settings);
         form.Select("Tabellen");
 
@@ -601,9 +607,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QLocale::setDefault(kGerman);
         TSettingsManager settings;
-        TGroupNode* group = settings.AddTreeNode(nullptr, "Tables", {"Tabellen"});
-        settings.AddFloatTableNode(group, "Curve", {"Kennlinie"}, 3, 2, {},
-                                   {{1.0L, 2.0L}, {3.0L, 4.0L}, {5.0L, 6.0L}}, 1, {0, 0, 0}, {10, 10, 100});
+        AddTables(settings);
         TShownForm form(settings);
         QVERIFY(form.Active);
         form.Select("Tabellen");
@@ -628,9 +632,7 @@ private Q_SLOTS:
     void tablePanelSavesUpToTheFirstFault() {
         QLocale::setDefault(kGerman);
         TSettingsManager settings;
-        TGroupNode* group = settings.AddTreeNode(nullptr, "Tables", {"Tabellen"});
-        settings.AddFloatTableNode(group, "Curve", {"Kennlinie"}, 3, 2, {},
-                                   {{1.0L, 2.0L}, {3.0L, 4.0L}, {5.0L, 6.0L}}, 1, {0, 0, 0}, {10, 10, 100});
+        AddTables(settings);
         TShownForm form(settings);
         form.Select("Tabellen");
         QTableWidget* grid = Frame<TTableFrame>(settings, "Tables/Curve")->grid();
