@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "settingscatalogue.h"
+#include "settingsform.h"
 #include "codepage.h"
 #include "commlog.h"
 #include "deviceselect.h"
@@ -88,6 +89,7 @@ TForm1::TForm1(const QStringList& args, QWidget* parent)
     FSink = std::make_unique<TMessageSink>(*FStatus, *FSysMeld);
     FWindows[TfSysMeld::SysMeldClientID] = FSysMeld;
     FDeviceSelect = new TfDeviceSelect(DefaultDeviceDiscovery(), this);
+    FSettingsForm = new TFSettingsForm(*FSettings, this);
 
     Timer1.setInterval(kTimer1Ms);
     Timer2.setSingleShot(true);
@@ -235,7 +237,6 @@ void TForm1::CreateMenus() {
     for (int id = 0; id < ClientCount; ++id)
         if (FWindowActions[id] && !Factories().contains(id))
             FWindowActions[id]->setEnabled(false);
-    actProgeinstell->setEnabled(false);
 }
 
 void TForm1::Retranslate() {
@@ -277,11 +278,11 @@ void TForm1::showEvent(QShowEvent* event) {
     ApplySettings(true);
 }
 
-void TForm1::ApplySettings(bool first) {
+void TForm1::ApplySettings(bool first, bool load) {
     Timer1.stop();
     Timer2.stop();
     QString error;
-    if (QFileInfo::exists(FIniFile) && !FSettings->ReadFromFile(FIniFile, error))
+    if (load && QFileInfo::exists(FIniFile) && !FSettings->ReadFromFile(FIniFile, error))
         ShowMessageLine(FormatText(_("Konfiguration konnte nicht gelesen werden: %s"), {error}), Qt::red);
     FSettings->SetStr(QStringLiteral("General/IniFile"), FIniFile);
     FConfirmExit = FSettings->GetBool(QStringLiteral("General/ConfirmExit"));
@@ -527,7 +528,19 @@ void TForm1::actSysmeldExecute() {
     activateWindow();
 }
 
-void TForm1::actProgeinstellExecute() {}
+void TForm1::actProgeinstellExecute() {
+    if (!FSettingsForm->Execute())
+        return;
+    QString error;
+    if (WriteSettings(error)) {
+        ApplySettings(false);
+        return;
+    }
+    // Reading the old file back would silently undo what the user just saved: apply what is in memory.
+    QMessageBox::warning(this, QStringLiteral("Ventrolab"),
+                         _("Konfiguration konnte nicht gespeichert werden.\r\nFehlermeldung:\r\n") + error);
+    ApplySettings(false, false);
+}
 
 void TForm1::actDeviceSelectExecute() {
     TUSBDev device;

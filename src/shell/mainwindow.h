@@ -29,6 +29,7 @@ class TStatusBar;
 class TStatusPanel;
 class TfSysMeld;
 class TfDeviceSelect;
+class TFSettingsForm;
 
 class TForm1 : public QMainWindow, private TSupervisorHost {
     Q_OBJECT
@@ -69,13 +70,14 @@ public:
     TStatusBar& StatusBarPanels() { return *FStatus; }
     TfSysMeld& SysMeld() { return *FSysMeld; }
     TfDeviceSelect& DeviceSelect() { return *FDeviceSelect; }
+    TFSettingsForm& SettingsForm() { return *FSettingsForm; }
     TStatusPanel& StatusPanel() { return *FStatusPanel; }
     TOrvForm* ClientWindow(int clientID) const;
 
     // Opens a device window, or brings it to the front when it is open.
     void OpenWindow(int clientID);
-    // Settings were saved in the settings editor: write them and apply them.
-    void ApplySettings(bool first);
+    // Loads the settings from the configuration file (unless load is false) and applies them.
+    void ApplySettings(bool first, bool load = true);
     // Closes without the confirmation question (session end, SIGTERM).
     void CloseWithoutConfirmation();
     bool WriteSettings(QString& error);
@@ -144,6 +146,7 @@ private:
     TStatusPanel* FStatusPanel = nullptr;
     TfSysMeld* FSysMeld = nullptr;
     TfDeviceSelect* FDeviceSelect = nullptr;
+    TFSettingsForm* FSettingsForm = nullptr;
     QMdiArea* FMdiArea = nullptr;
     QToolBar* FToolBar = nullptr;
     QMenu* mnuService = nullptr;

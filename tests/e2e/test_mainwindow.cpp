@@ -2,6 +2,7 @@
 // going online, the status panel, losing and regaining the instrument, routing replies, closing.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
@@ -11,12 +12,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QTreeWidget>
 
 #include "deviceselect.h"
 #include "discovery.h"
 #include "language.h"
 #include "mainwindow.h"
 #include "qt552simulator.h"
+#include "settingsform.h"
+#include "settingsframes.h"
 #include "settingsmanager.h"
 #include "statusbar.h"
 #include "sysmeld.h"
@@ -287,6 +291,41 @@ private Q_SLOTS:
         QVERIFY(w.WriteSettings(error));
         w.ApplySettings(false);
         QCOMPARE(w.actBeenden->text(), QStringLiteral("&Beenden"));
+    }
+
+    void settingsSavedInTheEditorAreWrittenAndApplied() {
+        TProgram p;
+        TForm1& w = p.Start();
+        RunFor(50);
+        QVERIFY(w.actProgeinstell->isEnabled());
+        bool saved = false;
+        QTimer::singleShot(200, [&] {
+            auto* form = qobject_cast<TFSettingsForm*>(QApplication::activeModalWidget());
+            if (!form)
+                return;
+            auto* tree = form->findChild<QTreeWidget*>(QStringLiteral("TreeView"));
+            for (QTreeWidgetItemIterator it(tree); *it; ++it)
+                if ((*it)->text(0) == QLatin1String("Allgemein"))
+                    tree->setCurrentItem(*it);
+            auto* node = dynamic_cast<TValueNode*>(w.Settings().GetNodeByPath(QStringLiteral("General/ProgLang")));
+            auto* language = node ? dynamic_cast<TSpinFrame*>(node->frame()) : nullptr;
+            if (!language)
+                return;
+            language->spin()->setCurrentIndex(language->spin()->findText(QStringLiteral("English")));
+            form->findChild<QPushButton*>(QStringLiteral("btnSave"))->click();
+            saved = true;
+            form->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
+        });
+        w.actProgeinstell->trigger();
+        QVERIFY(saved);
+        QCOMPARE(w.actBeenden->text(), QStringLiteral("E&xit"));
+        QFile f(p.Ini);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().contains("ProgLang=English"));
+        w.Settings().SetInt(QStringLiteral("General/ProgLang"), 0);
+        QString error;
+        QVERIFY(w.WriteSettings(error));
+        w.ApplySettings(false);
     }
 
     void closingStoresStateAndAsks() {
