@@ -146,6 +146,20 @@ private Q_SLOTS:
         QCOMPARE(f.LogOf("Gerät TimeOut:"), QStringList{"ab"});
     }
 
+    void purgeLogsAndKeepsTheRest() {
+        TFixture f;
+        f.Sim.SetNoiseEvery(1, 0, "abcdef", 3000); // a fragment that sits in the buffer
+        f.Link.SendCommand(1, QStringLiteral("GIS"), 0);
+        QVERIFY(WaitUntil([&] { return f.Link.Port().Receiver().Buffer() == "abcdef"; }, 2000));
+        f.Link.Port().PortPurge();
+        QCOMPARE(f.LogOf("Gerät Rest:"), QStringList{"abcdef"});
+        QCOMPARE(f.Link.Port().Receiver().Buffer(), QByteArray("abcdef"));
+        QVERIFY(!f.Link.Port().Receiver().LineComplete());
+        // A pseudo-terminal has no modem lines; the request fails without harm to the open port.
+        f.Link.Port().PortSetRTS(true);
+        QVERIFY(f.Link.Port().PortIsConnected());
+    }
+
     void portClosedWhileQueued() {
         TFixture f;
         QVERIFY(f.Link.Port().PortOpen(QStringLiteral("  ")));

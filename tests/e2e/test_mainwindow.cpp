@@ -26,6 +26,9 @@
 #include "sysmeld.h"
 #include "waituntil.h"
 
+#include <list>
+#include <memory>
+
 namespace {
 // A device window that records what the main window routes to it.
 class TRecordingWindow : public TOrvForm {
@@ -52,6 +55,7 @@ struct TProgram {
     QTemporaryDir Dir;
     QString DeviceDir;
     QString Ini;
+    std::list<std::unique_ptr<TQt552Simulator>> Sims;
     std::unique_ptr<TForm1> Window;
 
     explicit TProgram(const QByteArray& iniText = "[settings/General]\r\nConfirmExit=0\r\n") {
@@ -66,6 +70,13 @@ struct TProgram {
     ~TProgram() {
         if (Window)
             Window->CloseWithoutConfirmation();
+    }
+    // Plugs in one more simulated instrument (device files are found in file-name order).
+    TQt552Simulator& Plug(const QByteArray& serial = "552V3-0417", const QString& file = {}) {
+        Sims.push_back(std::make_unique<TQt552Simulator>(SimOptions(DeviceDir, serial, file)));
+        if (!Sims.back()->Start())
+            qFatal("simulator: %s", qPrintable(Sims.back()->ErrorText()));
+        return *Sims.back();
     }
     TForm1& Start(QStringList args = {}) {
         args << QStringLiteral("-C") << Ini;
@@ -91,8 +102,7 @@ private Q_SLOTS:
 
     void startGoesOnlineAndFillsPanel() {
         TProgram p;
-        TQt552Simulator sim(SimOptions(p.DeviceDir, "552V3-0417", {}));
-        QVERIFY(sim.Start());
+        TQt552Simulator& sim = p.Plug();
         TForm1& w = p.Start();
         QVERIFY(p.WaitOnline());
         QVERIFY(WaitUntil([&] { return p.Panel("panSerNr") == QLatin1String("552V3-0417"); }, 3000));
@@ -113,8 +123,7 @@ private Q_SLOTS:
 
     void noReplyGoesOfflineAndBack() {
         TProgram p;
-        TQt552Simulator sim(SimOptions(p.DeviceDir, "552V3-0417", {}));
-        QVERIFY(sim.Start());
+        TQt552Simulator& sim = p.Plug();
         TForm1& w = p.Start();
         QVERIFY(p.WaitOnline());
         sim.SetNoReplyEvery(1);
@@ -129,8 +138,7 @@ private Q_SLOTS:
 
     void unplugReportedOnceAndReconnects() {
         TProgram p;
-        TQt552Simulator sim(SimOptions(p.DeviceDir, "552V3-0417", {}));
-        QVERIFY(sim.Start());
+        TQt552Simulator& sim = p.Plug();
         p.Start();
         QVERIFY(p.WaitOnline());
         sim.Unplug();
@@ -145,10 +153,8 @@ private Q_SLOTS:
 
     void firstPortUnopenableSecondUsed() {
         TProgram p;
-        TQt552Simulator first(SimOptions(p.DeviceDir, "AAA-1", QStringLiteral("a.device")));
-        TQt552Simulator second(SimOptions(p.DeviceDir, "BBB-2", QStringLiteral("b.device")));
-        QVERIFY(first.Start());
-        QVERIFY(second.Start());
+        TQt552Simulator& first = p.Plug("AAA-1", QStringLiteral("a.device"));
+        TQt552Simulator& second = p.Plug("BBB-2", QStringLiteral("b.device"));
         first.SetPortLocked(true);
         TForm1& w = p.Start();
         QVERIFY(p.WaitOnline(true, 8000));
@@ -159,8 +165,7 @@ private Q_SLOTS:
 
     void alarmAndDebugLinesReachTheMessages() {
         TProgram p;
-        TQt552Simulator sim(SimOptions(p.DeviceDir, "552V3-0417", {}));
-        QVERIFY(sim.Start());
+        TQt552Simulator& sim = p.Plug();
         TForm1& w = p.Start();
         QVERIFY(p.WaitOnline());
         QVERIFY(!w.SysMeld().isVisible());
@@ -178,8 +183,7 @@ private Q_SLOTS:
         QTemporaryDir logDir;
         TProgram p("[settings/General]\r\nConfirmExit=0\r\nLogging=1\r\n[settings/Paths]\r\nLog=" +
                    QFile::encodeName(logDir.path()) + "\r\n");
-        TQt552Simulator sim(SimOptions(p.DeviceDir, "552V3-0417", {}));
-        QVERIFY(sim.Start());
+        p.Plug();
         p.Start();
         QVERIFY(p.WaitOnline());
         p.Window->CloseWithoutConfirmation();
@@ -197,10 +201,8 @@ private Q_SLOTS:
 
     void choosingSecondInstrumentConnectsToIt() {
         TProgram p;
-        TQt552Simulator first(SimOptions(p.DeviceDir, "AAA-1", QStringLiteral("a.device")));
-        TQt552Simulator second(SimOptions(p.DeviceDir, "BBB-2", QStringLiteral("b.device")));
-        QVERIFY(first.Start());
-        QVERIFY(second.Start());
+        TQt552Simulator& first = p.Plug("AAA-1", QStringLiteral("a.device"));
+        TQt552Simulator& second = p.Plug("BBB-2", QStringLiteral("b.device"));
         TForm1& w = p.Start();
         QVERIFY(p.WaitOnline());
         QCOMPARE(w.Supervisor().Current().serialNo, QStringLiteral("AAA-1"));
@@ -224,8 +226,7 @@ private Q_SLOTS:
     void repliesRoutedToVisibleWindowOnly() {
         TForm1::RegisterWindow(2, [](TShellContext& c, TForm1&) { return new TRecordingWindow(c, 2); });
         TProgram p;
-        TQt552Simulator sim(SimOptions(p.DeviceDir, "552V3-0417", {}));
-        QVERIFY(sim.Start());
+        TQt552Simulator& sim = p.Plug();
         TForm1& w = p.Start();
         QVERIFY(p.WaitOnline());
         w.OpenWindow(2);
@@ -258,8 +259,7 @@ private Q_SLOTS:
 
     void suspendedTrafficSendsNothing() {
         TProgram p;
-        TQt552Simulator sim(SimOptions(p.DeviceDir, "552V3-0417", {}));
-        QVERIFY(sim.Start());
+        TQt552Simulator& sim = p.Plug();
         TForm1& w = p.Start();
         QVERIFY(p.WaitOnline());
         w.SuspendConnection();
