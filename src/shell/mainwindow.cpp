@@ -439,8 +439,10 @@ void TForm1::ProcessFinishedOrder(const TOrder& order) {
              text.contains(QLatin1String("TAH"))))
             ApplyStatusView(FDecoder.DecodeStatusReply(order.Status, order.TXTag, text, FOnline));
     }
-    if (order.Status == TOrder::stFailed)
-        ScheduleSupervisor(0);
+    // The worker resets its error flag with the next order, which a window may have queued just now: decide
+    // while the failed order is still the last one.
+    if (order.Status == TOrder::stFailed && FOnline && FLink.ComError())
+        SetOnOffline(false);
 }
 
 void TForm1::ShowDeviceDebugMsg(const QString& msg) {

@@ -42,6 +42,20 @@ public:
     void TimerEvent(int) override { ++Ticks; }
 };
 
+// Asks again at once when a request failed, as a polling window does.
+class TRetryingWindow : public TRecordingWindow {
+public:
+    TRetryingWindow(TShellContext& context, TForm1& main) : TRecordingWindow(context, 1), FMain(main) {}
+    void RXData(int status, int tag, const QString& data) override {
+        TRecordingWindow::RXData(status, tag, data);
+        if (status == 14)
+            FMain.SendCommand(1, QStringLiteral("GIS"), tag + 1);
+    }
+
+private:
+    TForm1& FMain;
+};
+
 TSimOptions SimOptions(const QString& dir, const QByteArray& serial, const QString& file) {
     TSimOptions o;
     o.DeviceDir = dir;
@@ -134,6 +148,24 @@ private Q_SLOTS:
         QVERIFY(p.WaitOnline(true, 10000));
         // The port stayed open all along: no interruption was reported.
         QVERIFY(!p.Messages().contains(QStringLiteral("Geräte-Verbindung unterbrochen")));
+    }
+
+    void failedOrderTakesProgramOfflineEvenWhenAWindowAsksAgain() {
+        TForm1::RegisterWindow(1, [](TShellContext& c, TForm1& main) { return new TRetryingWindow(c, main); });
+        TProgram p;
+        TQt552Simulator& sim = p.Plug();
+        TForm1& w = p.Start();
+        QVERIFY(p.WaitOnline());
+        w.OpenWindow(1);
+        auto* win = static_cast<TRetryingWindow*>(w.ClientWindow(1));
+        QVERIFY(win);
+        sim.SetNoReplyEvery(1);
+        w.SendCommand(1, QStringLiteral("GIS"), 0);
+        QVERIFY(p.WaitOnline(false, 10000));
+        QVERIFY(!win->OnOff.isEmpty() && !win->OnOff.last());
+        sim.SetNoReplyEvery(0);
+        QVERIFY(p.WaitOnline(true, 10000));
+        QCOMPARE(win->OnOff.last(), true);
     }
 
     void unplugReportedOnceAndReconnects() {
