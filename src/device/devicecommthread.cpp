@@ -91,7 +91,9 @@ void TDeviceCommThread::ClearOrders() {
 void TDeviceCommThread::HandleRXData(const QByteArray& line) {
     {
         QMutexLocker lock(&FRXDataLock);
-        FRXData = line;
+        if (FRXData.size() >= kMaxPendingLines)
+            FRXData.pop_front();
+        FRXData.push_back(line);
     }
     FDataEvent.Set();
 }
@@ -112,6 +114,23 @@ void TDeviceCommThread::Stop() {
     FOrderEvent.Set();
     FDataEvent.Set();
     wait();
+}
+
+bool TDeviceCommThread::TakeReceivedLine(QByteArray& line) {
+    bool drained = false;
+    {
+        QMutexLocker lock(&FRXDataLock);
+        if (FRXData.empty())
+            return false;
+        line = FRXData.front();
+        FRXData.pop_front();
+        drained = FRXData.empty();
+    }
+    // The queue is always looked at before waiting, so forgetting a wake-up here loses no line; it only
+    // spares a wake-up for lines already taken.
+    if (drained)
+        FDataEvent.Reset();
+    return true;
 }
 
 bool TDeviceCommThread::RunOnMain(const std::function<void()>& fn) {
@@ -210,15 +229,13 @@ void TDeviceCommThread::ProcessOrder(TOrder& order) {
         QByteArray line;
         while (Clock::now() < deadline && !Terminated()) {
             line.clear();
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            if (!FDataEvent.WaitFor(left + std::chrono::milliseconds(1))) {
-                Log(QStringLiteral("DEBUG"), "Timeout");
-                continue;
-            }
-            {
-                QMutexLocker lock(&FRXDataLock);
-                line = FRXData;
-                FRXData.clear();
+            if (!TakeReceivedLine(line)) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+                if (!FDataEvent.WaitFor(left + std::chrono::milliseconds(1))) {
+                    Log(QStringLiteral("DEBUG"), "Timeout");
+                    continue;
+                }
+                TakeReceivedLine(line); // nothing there when ClearOrders woke us
             }
             if (line.size() < 5) {
                 Log(QStringLiteral("DEBUG"), "Not enough data received");

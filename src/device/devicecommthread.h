@@ -36,6 +36,7 @@ class TDeviceCommThread : public QThread {
 public:
     static constexpr int kReplyTimeoutMs = 3000;
     static constexpr int kAttempts = 2;
+    static constexpr std::size_t kMaxPendingLines = 64;
 
     // Created in the main thread: every callback and port access runs there, while the worker waits.
     TDeviceCommThread(TDeviceCommFinishedOrderCallback finishedOrderCB, TDeviceCommDebugMsgCallback debugMsgCB,
@@ -67,6 +68,8 @@ private:
     TSendResult SendIfConnected(const QByteArray& frame);
     void Log(const QString& sender, const QByteArray& text);
     bool Terminated() const { return FTerminated.load(); }
+    // The oldest line not yet taken; false when there is none.
+    bool TakeReceivedLine(QByteArray& line);
     // Runs fn on the main thread and waits for it; gives up (false) once the thread is stopped.
     bool RunOnMain(const std::function<void()>& fn);
 
@@ -75,7 +78,9 @@ private:
     TAutoResetEvent FOrderEvent;
     TAutoResetEvent FDataEvent;
     std::atomic<bool> FComError{false};
-    QByteArray FRXData;
+    // Lines from the serial link not yet taken, oldest first: a debug line the instrument sends right after
+    // its reply must not push the reply out before the worker has taken it.
+    std::deque<QByteArray> FRXData;
     QMutex FRXDataLock;
     TDeviceCommFinishedOrderCallback FFinishedOrderCB;
     TDeviceCommDebugMsgCallback FDebugMsgCB;

@@ -136,6 +136,17 @@ private Q_SLOTS:
         QCOMPARE(f.Debug, QStringList{"TIM;Batterie ok"});
     }
 
+    // Lines that arrive in one burst are all kept: the first reply answers the order, whatever follows it.
+    void linesInOneBurstKeepTheirOrder() {
+        TFixture f;
+        f.Sim.SetDebugLineEvery(1, 0, "TIM;vorher\r\nTAH;00280\r\nTIM;danach");
+        f.Link.SendCommand(1, QStringLiteral("GIS"), 0);
+        QVERIFY(f.WaitFinished(1));
+        QCOMPARE(f.Finished.first().Status, int(TOrder::stAnswered));
+        QCOMPARE(f.Finished.first().RXData, QByteArray("TAH;"));
+        QCOMPARE(f.Debug, QStringList{"TIM;vorher"});
+    }
+
     void noiseBeforeReply() {
         TFixture f;
         f.Sim.SetNoiseEvery(1, 0, "ab", 80); // a printable fragment, then silence, then the reply
