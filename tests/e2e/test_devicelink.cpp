@@ -149,7 +149,7 @@ private Q_SLOTS:
 
     void noiseBeforeReply() {
         TFixture f;
-        f.Sim.SetNoiseEvery(1, 0, "ab", 80); // a printable fragment, then silence, then the reply
+        f.Sim.SetNoiseEvery(1, 0, "ab", 200); // a printable fragment, then silence, then the reply
         f.Link.SendCommand(1, QStringLiteral("GIS"), 0);
         QVERIFY(f.WaitFinished(1));
         QCOMPARE(f.Finished.first().Status, int(TOrder::stAnswered));
