@@ -93,6 +93,8 @@ TfSysMeld::TfSysMeld(TShellContext& context, QWidget* parent)
     : TOrvForm(context, parent), FClock([] { return QDateTime::currentDateTime(); }) {
     FClientID = SysMeldClientID;
     setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint);
+    // The stored geometry starts out at 200 x 100, too small to read a message in.
+    setMinimumSize(420, 180);
 
     mem1 = new QTextEdit(this);
     mem1->setReadOnly(true);
