@@ -9,10 +9,10 @@
 #include "connectionsupervisor.h"
 #include "devicelink.h"
 #include "qt552simulator.h"
+#include "unprivileged.h"
 #include "waituntil.h"
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -113,29 +113,13 @@ private Q_SLOTS:
         TQt552Simulator& sim = rig.Plug("552V3-0417", QStringLiteral("a.device"));
         QVERIFY(::chmod(QFile::encodeName(rig.Dir.path()).constData(), 0755) == 0);
         QVERIFY(::chmod(QFile::encodeName(sim.PortName()).constData(), 0600) == 0);
-        int fds[2];
-        QVERIFY(pipe(fds) == 0);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            close(fds[0]);
-            if (setgid(65534) != 0 || setuid(65534) != 0)
-                _exit(2);
+        const std::optional<QByteArray> out = RunUnprivileged([&] {
             rig.Supervisor.Resume();
             rig.RunUntil([] { return false; }, 3500); // three rounds of trying
-            const QByteArray out = rig.Host.Events.join(QLatin1Char('\n')).toUtf8() + "\n--\n" +
-                                   rig.Host.Advice.toUtf8();
-            _exit(write(fds[1], out.constData(), size_t(out.size())) == out.size() ? 0 : 3);
-        }
-        close(fds[1]);
-        QByteArray out;
-        char buf[512];
-        for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
-            out.append(buf, n);
-        close(fds[0]);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        const QString text = QString::fromUtf8(out);
+            return rig.Host.Events.join(QLatin1Char('\n')).toUtf8() + "\n--\n" + rig.Host.Advice.toUtf8();
+        });
+        QVERIFY(out);
+        const QString text = QString::fromUtf8(*out);
         QCOMPARE(text.count(QStringLiteral("permission ") + sim.PortName()), 1);
         QVERIFY(text.count(QStringLiteral("port ") + sim.PortName()) >= 2); // it kept trying
         QVERIFY(text.contains(QStringLiteral("60-ventrolab.rules")));

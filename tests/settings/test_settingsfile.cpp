@@ -6,8 +6,8 @@
 #include "inifile.h"
 #include "settingscatalogue.h"
 #include "settingsmanager.h"
+#include "unprivileged.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -77,30 +77,15 @@ QString SaveUnprivileged(const TSettingsManager& settings, const QString& name, 
         saved = settings.SaveToFile(name, errMsg);
         return errMsg;
     }
-    int fds[2];
-    if (pipe(fds) != 0)
-        return "pipe failed";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        if (setgid(65534) != 0 || setuid(65534) != 0)
-            _exit(2);
-        const bool ok = settings.SaveToFile(name, errMsg);
-        const QByteArray text = errMsg.toUtf8();
-        if (write(fds[1], text.constData(), size_t(text.size())) != text.size())
-            _exit(3);
-        _exit(ok ? 1 : 0);
-    }
-    close(fds[1]);
-    QByteArray text;
-    char buf[256];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
-        text.append(buf, n);
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    saved = WIFEXITED(status) && WEXITSTATUS(status) == 1;
-    return WIFEXITED(status) && WEXITSTATUS(status) <= 1 ? QString::fromUtf8(text) : "child failed";
+    const std::optional<QByteArray> out = RunUnprivileged([&] {
+        QString error;
+        const bool ok = settings.SaveToFile(name, error);
+        return QByteArray(ok ? "1" : "0") + error.toUtf8();
+    });
+    if (!out || out->isEmpty())
+        return "child failed";
+    saved = out->front() == '1';
+    return QString::fromUtf8(out->mid(1));
 }
 } // namespace
 
