@@ -26,7 +26,6 @@ TfRS232::~TfRS232() { ClosePort(); }
 void TfRS232::ClosePort() {
     if (ComP1.isOpen())
         ComP1.close();
-    FConnected = false;
     FTickArmed = false;
     Timer1.stop();
 }
@@ -36,7 +35,6 @@ bool TfRS232::PortOpen(const QString& portName) {
     Timer1.stop();
     if (ComP1.isOpen()) {
         ComP1.close();
-        FConnected = false;
         if (ComP1.error() != QSerialPort::NoError && ComP1.error() != QSerialPort::UnsupportedOperationError) {
             ComP1.clearError();
             return false;
@@ -57,23 +55,18 @@ bool TfRS232::PortOpen(const QString& portName) {
         FLastOpenError = ComP1.error();
         FLastOpenErrorText = ComP1.errorString();
         ComP1.clearError();
-        FConnected = false;
         return false;
     }
     // A pseudo-terminal refuses the modem lines; that is no reason to fail the open.
     ComP1.setDataTerminalReady(false);
     ComP1.setRequestToSend(false);
     ComP1.clearError();
-    FConnected = true;
     FTickArmed = true;
     UpdateTick();
     return true;
 }
 
-bool TfRS232::PortIsConnected() {
-    FConnected = ComP1.isOpen();
-    return FConnected;
-}
+bool TfRS232::PortIsConnected() { return ComP1.isOpen(); }
 
 bool TfRS232::PortSend(const QByteArray& frame) {
     if (!ComP1.isOpen())

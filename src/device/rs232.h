@@ -17,6 +17,7 @@ public:
 
     // An empty or blank name only closes the port.
     bool PortOpen(const QString& portName);
+    // The port's own open state; nothing is remembered beside it.
     bool PortIsConnected();
     bool PortSend(const QByteArray& frame);
     bool PortSetRTS(bool on);
@@ -54,7 +55,6 @@ private:
     QSerialPort ComP1;
     QTimer Timer1;
     TLineReceiver FReceiver;
-    bool FConnected = false;
     bool FTickArmed = false;
     bool FReadQueued = false;
     QSerialPort::SerialPortError FLastOpenError = QSerialPort::NoError;

@@ -4,7 +4,7 @@
 #include "textformat.h"
 #include "translate.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <QSerialPort>
 
 #include <sys/stat.h>

@@ -98,6 +98,15 @@ struct TProgram {
         Window->show();
         return *Window;
     }
+    // Starts online with one instrument and opens the device window the factory makes for id.
+    template <class T> T* StartWithWindow(int id, TForm1::TWindowFactory factory) {
+        TForm1::RegisterWindow(id, std::move(factory));
+        Start();
+        if (!WaitOnline())
+            return nullptr;
+        Window->OpenWindow(id);
+        return static_cast<T*>(Window->ClientWindow(id));
+    }
     QString Panel(const char* name) const {
         auto* label = Window->findChild<QLabel*>(QLatin1String(name));
         return label ? label->text() : QStringLiteral("<missing>");
@@ -151,14 +160,12 @@ private Q_SLOTS:
     }
 
     void failedOrderTakesProgramOfflineEvenWhenAWindowAsksAgain() {
-        TForm1::RegisterWindow(1, [](TShellContext& c, TForm1& main) { return new TRetryingWindow(c, main); });
         TProgram p;
         TQt552Simulator& sim = p.Plug();
-        TForm1& w = p.Start();
-        QVERIFY(p.WaitOnline());
-        w.OpenWindow(1);
-        auto* win = static_cast<TRetryingWindow*>(w.ClientWindow(1));
+        auto* win = p.StartWithWindow<TRetryingWindow>(
+            1, [](TShellContext& c, TForm1& main) { return new TRetryingWindow(c, main); });
         QVERIFY(win);
+        TForm1& w = *p.Window;
         sim.SetNoReplyEvery(1);
         w.SendCommand(1, QStringLiteral("GIS"), 0);
         QVERIFY(p.WaitOnline(false, 10000));
@@ -256,14 +263,12 @@ private Q_SLOTS:
     }
 
     void repliesRoutedToVisibleWindowOnly() {
-        TForm1::RegisterWindow(2, [](TShellContext& c, TForm1&) { return new TRecordingWindow(c, 2); });
         TProgram p;
         TQt552Simulator& sim = p.Plug();
-        TForm1& w = p.Start();
-        QVERIFY(p.WaitOnline());
-        w.OpenWindow(2);
-        auto* win = static_cast<TRecordingWindow*>(w.ClientWindow(2));
+        auto* win = p.StartWithWindow<TRecordingWindow>(
+            2, [](TShellContext& c, TForm1&) { return new TRecordingWindow(c, 2); });
         QVERIFY(win);
+        TForm1& w = *p.Window;
         QVERIFY(w.RClient()[2].isOpen);
         QVERIFY(WaitUntil([&] { return win->Ticks > 2; }, 1000));
         w.SendCommand(2, QStringLiteral("GIS"), 5);
