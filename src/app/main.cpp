@@ -1,6 +1,7 @@
 // Ventrolab: the desktop control and service program for the QT552V3 air-ion instrument.
 #include "language.h"
 #include "mainwindow.h"
+#include "registermodules.h"
 #include "signalwatcher.h"
 #include "simulatedinstrument.h"
 
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    RegisterModuleWindows();
     TForm1 window(args);
     TSignalWatcher signalWatcher;
     QObject::connect(&signalWatcher, &TSignalWatcher::terminateRequested, &window, &TForm1::CloseWithoutConfirmation);

@@ -5,6 +5,7 @@
 #include "deviceselect.h"
 #include "language.h"
 #include "messagesink.h"
+#include "questionbox.h"
 #include "settingscatalogue.h"
 #include "settingsform.h"
 #include "settingsmanager.h"
@@ -17,6 +18,7 @@
 #include "warnform.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -453,6 +455,10 @@ void TForm1::ShowDeviceDebugMsg(const QString& msg) {
 void TForm1::ShowMessageLine(const QString& text, const QColor& colour) { FSink->ShowMessageLine(text, colour); }
 void TForm1::ShowInfo(const QString& text) { FSink->ShowInfo(text); }
 void TForm1::ShowAlarmMessage(const QString& text, bool alarm) { FSink->ShowAlarmMessage(text, alarm); }
+
+int TForm1::Ask(const TQuestion& question) {
+    return AskWithMessageBox(QApplication::activeWindow() ? QApplication::activeWindow() : this, question);
+}
 
 void TForm1::ShowPort(const QString& port) { FStatus->StatusShowPort(port); }
 

@@ -5,6 +5,7 @@
 #include "clienttable.h"
 #include "connectionsupervisor.h"
 #include "devicelink.h"
+#include "modulehost.h"
 #include "orvform.h"
 #include "statusdecoder.h"
 
@@ -31,7 +32,7 @@ class TfSysMeld;
 class TfDeviceSelect;
 class TFSettingsForm;
 
-class TForm1 : public QMainWindow, private TSupervisorHost {
+class TForm1 : public QMainWindow, public TModuleHost, private TSupervisorHost {
     Q_OBJECT
 public:
     // Creates a device window of one client id; registered by the modules that provide one.
@@ -44,7 +45,7 @@ public:
     static void RegisterWindow(int clientID, TWindowFactory factory);
 
     // The one way to the instrument.
-    void SendCommand(int sender, const QString& command, int tag);
+    void SendCommand(int sender, const QString& command, int tag) override;
     void SetOnOffline(bool online);
     void SuspendConnection();
     void ResumeConnection();
@@ -52,18 +53,20 @@ public:
     void ShowDeviceDebugMsg(const QString& msg);
 
     // Message sink.
-    void ShowMessageLine(const QString& text, const QColor& colour);
-    void ShowInfo(const QString& text);
-    void ShowAlarmMessage(const QString& text, bool alarm);
+    void ShowMessageLine(const QString& text, const QColor& colour) override;
+    void ShowInfo(const QString& text) override;
+    void ShowAlarmMessage(const QString& text, bool alarm) override;
+    // A modal message box over the active window.
+    int Ask(const TQuestion& question) override;
 
     // Program-wide state device windows read.
-    bool IsOnline() const { return FOnline; }
-    bool ServiceMode() const { return FServiceMode; }
-    bool TrafficSuspended() const { return FLink.TrafficSuspended(); }
-    QString VersionText() const { return FVersionText; }
+    bool IsOnline() const override { return FOnline; }
+    bool ServiceMode() const override { return FServiceMode; }
+    bool TrafficSuspended() const override { return FLink.TrafficSuspended(); }
+    QString VersionText() const override { return FVersionText; }
     QString IniFile() const { return FIniFile; }
-    const TStatusDecoder& Status() const { return FDecoder; }
-    TSettingsManager& Settings() { return *FSettings; }
+    const TStatusDecoder& Status() const override { return FDecoder; }
+    TSettingsManager& Settings() override { return *FSettings; }
     TClientTable& RClient() { return FClients; }
     TDeviceLink& Link() { return FLink; }
     TConnectionSupervisor& Supervisor() { return FSupervisor; }

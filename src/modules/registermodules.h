@@ -1,0 +1,4 @@
+// Registers the device window of every module with the main window.
+#pragma once
+
+void RegisterModuleWindows();
