@@ -191,7 +191,7 @@ void TfEinstellung::BuildSystemTab() {
     eManualLogInterval->setObjectName(QStringLiteral("eManualLogInterval"));
     btnManualLogInterval = new QPushButton(this);
     Text(btnManualLogInterval, N_("Setzen"));
-    label(g, 0, N_("Loginterval"));
+    label(g, 0, N_("Logintervall"));
     g->addWidget(eManualLogInterval, 0, 1);
     g->addWidget(btnManualLogInterval, 0, 2);
     page->addWidget(logging, 1, 1);
@@ -347,6 +347,7 @@ void TfEinstellung::BuildAnalogTab() {
     tsAnaOut = new QWidget;
     tsAnaOut->setObjectName(QStringLiteral("tsAnaOut"));
     auto* page = new QHBoxLayout(tsAnaOut);
+    page->setAlignment(Qt::AlignTop);
     const auto point = [this, page](const char* title, const char* prefix, QLineEdit*& voltage,
                                     QLineEdit*& current, QLineEdit*& ions, QPushButton*& set) {
         auto* box = new QGroupBox(this);
@@ -375,7 +376,6 @@ void TfEinstellung::BuildAnalogTab() {
         row(1, N_("Strom"), "mA", current);
         row(2, N_("Ionenkonzentration"), "kIonen/cm³", ions);
         g->addWidget(set, 3, 1);
-        g->setRowStretch(4, 1);
         page->addWidget(box);
         FCheckedEdits << voltage << current << ions;
     };
