@@ -102,6 +102,15 @@ void TfEinstellung::Text(QWidget* widget, const char* msgid) {
         FTexts << [box, msgid] { box->setTitle(_(msgid)); };
 }
 
+void TfEinstellung::Row(QGridLayout* grid, int row, const char* msgid, QWidget* field, QWidget* button) {
+    auto* label = new QLabel(this);
+    Text(label, msgid);
+    grid->addWidget(label, row, 0);
+    grid->addWidget(field, row, 1);
+    if (button)
+        grid->addWidget(button, row, 2);
+}
+
 QLineEdit* TfEinstellung::Edit(int maxLength) {
     auto* edit = new QLineEdit(this);
     if (maxLength > 0)
@@ -113,11 +122,6 @@ void TfEinstellung::BuildSystemTab() {
     tsSystem = new QWidget;
     tsSystem->setObjectName(QStringLiteral("tsSystem"));
     auto* page = new QGridLayout(tsSystem);
-    const auto label = [this](QGridLayout* grid, int row, const char* msgid) {
-        auto* l = new QLabel(this);
-        Text(l, msgid);
-        grid->addWidget(l, row, 0);
-    };
     const auto selector = [this](const char* name, const QStringList& items) {
         auto* s = new TSpinSelector(items, this);
         s->setObjectName(QLatin1String(name));
@@ -131,14 +135,10 @@ void TfEinstellung::BuildSystemTab() {
     tsSprache = selector("tsSprache", {QStringLiteral("English"), QStringLiteral("Deutsch")});
     tsZeitformat = selector("tsZeitformat", {});
     tsDatumsformat = selector("tsDatumsformat", {});
-    label(g, 0, N_("Helligkeit"));
-    g->addWidget(tsDisplay, 0, 1);
-    label(g, 1, N_("Sprache"));
-    g->addWidget(tsSprache, 1, 1);
-    label(g, 2, N_("Zeitformat"));
-    g->addWidget(tsZeitformat, 2, 1);
-    label(g, 3, N_("Datumsformat"));
-    g->addWidget(tsDatumsformat, 3, 1);
+    Row(g, 0, N_("Helligkeit"), tsDisplay);
+    Row(g, 1, N_("Sprache"), tsSprache);
+    Row(g, 2, N_("Zeitformat"), tsZeitformat);
+    Row(g, 3, N_("Datumsformat"), tsDatumsformat);
     page->addWidget(display, 0, 0);
 
     auto* sounds = new QGroupBox(this);
@@ -149,12 +149,9 @@ void TfEinstellung::BuildSystemTab() {
     cbTonAlarm = new QCheckBox(this);
     cbTonAlarm->setObjectName(QStringLiteral("cbTonAlarm"));
     Text(cbTonAlarm, N_("bei Alarm"));
-    label(g, 0, N_("Tastenton"));
-    g->addWidget(tsTouchlautstaerke, 0, 1);
-    label(g, 1, N_("Signallautstärke"));
-    g->addWidget(tsSignallautstaerke, 1, 1);
-    label(g, 2, N_("Signalton"));
-    g->addWidget(cbTonAlarm, 2, 1);
+    Row(g, 0, N_("Tastenton"), tsTouchlautstaerke);
+    Row(g, 1, N_("Signallautstärke"), tsSignallautstaerke);
+    Row(g, 2, N_("Signalton"), cbTonAlarm);
     page->addWidget(sounds, 0, 1);
 
     auto* clock = new QGroupBox(this);
@@ -172,10 +169,8 @@ void TfEinstellung::BuildSystemTab() {
     Text(btnUhrRead, N_("Lesen"));
     Text(btnUhrSet, N_("Setzen"));
     Text(btnUhrSync, N_("Auf Systemzeit stellen"));
-    label(g, 0, N_("Datum"));
-    g->addWidget(dtpIMDate, 0, 1);
-    label(g, 1, N_("Uhrzeit"));
-    g->addWidget(dtpIMTime, 1, 1);
+    Row(g, 0, N_("Datum"), dtpIMDate);
+    Row(g, 1, N_("Uhrzeit"), dtpIMTime);
     auto* clockButtons = new QHBoxLayout;
     clockButtons->addWidget(btnUhrRead);
     clockButtons->addWidget(btnUhrSet);
@@ -191,9 +186,7 @@ void TfEinstellung::BuildSystemTab() {
     eManualLogInterval->setObjectName(QStringLiteral("eManualLogInterval"));
     btnManualLogInterval = new QPushButton(this);
     Text(btnManualLogInterval, N_("Setzen"));
-    label(g, 0, N_("Logintervall"));
-    g->addWidget(eManualLogInterval, 0, 1);
-    g->addWidget(btnManualLogInterval, 0, 2);
+    Row(g, 0, N_("Logintervall"), eManualLogInterval, btnManualLogInterval);
     page->addWidget(logging, 1, 1);
     page->setRowStretch(2, 1);
     FCheckedEdits << eManualLogInterval;
@@ -225,11 +218,6 @@ void TfEinstellung::BuildCommunicationTab() {
     tsKommunikation = new QWidget;
     tsKommunikation->setObjectName(QStringLiteral("tsKommunikation"));
     auto* page = new QGridLayout(tsKommunikation);
-    const auto label = [this](QGridLayout* grid, int row, const char* msgid) {
-        auto* l = new QLabel(this);
-        Text(l, msgid);
-        grid->addWidget(l, row, 0);
-    };
     const auto button = [this](const char* name) {
         auto* b = new QPushButton(this);
         b->setObjectName(QLatin1String(name));
@@ -248,8 +236,7 @@ void TfEinstellung::BuildCommunicationTab() {
     auto* g = Grid(serial);
     tsRS232Baud = new TSpinSelector(TDeviceSettings::BaudRates, this);
     tsRS232Baud->setObjectName(QStringLiteral("tsRS232Baud"));
-    label(g, 0, N_("Baudrate"));
-    g->addWidget(tsRS232Baud, 0, 1);
+    Row(g, 0, N_("Baudrate"), tsRS232Baud);
     page->addWidget(serial, 0, 0);
 
     auto* net = new QGroupBox(this);
@@ -271,16 +258,10 @@ void TfEinstellung::BuildCommunicationTab() {
     eNetHostname->setObjectName(QStringLiteral("eNetHostname"));
     btnNetHostname = button("btnNetHostname");
     g->addWidget(cbNetDHCP, 0, 1);
-    label(g, 1, N_("IP-Adresse"));
-    g->addWidget(eNetIPAddress, 1, 1);
-    label(g, 2, N_("Subnetzpräfixlänge"));
-    g->addWidget(eNetPrefixLen, 2, 1);
-    label(g, 3, N_("Gateway"));
-    g->addWidget(eNetGateway, 3, 1);
-    g->addWidget(btnNetSet, 3, 2);
-    label(g, 4, N_("Hostname"));
-    g->addWidget(eNetHostname, 4, 1);
-    g->addWidget(btnNetHostname, 4, 2);
+    Row(g, 1, N_("IP-Adresse"), eNetIPAddress);
+    Row(g, 2, N_("Subnetzpräfixlänge"), eNetPrefixLen);
+    Row(g, 3, N_("Gateway"), eNetGateway, btnNetSet);
+    Row(g, 4, N_("Hostname"), eNetHostname, btnNetHostname);
     page->addWidget(net, 1, 0, 2, 1);
 
     auto* remote = new QGroupBox(this);
@@ -292,14 +273,9 @@ void TfEinstellung::BuildCommunicationTab() {
     eNetCommPW = password("eNetCommPW");
     eNetCommPWRepeat = password("eNetCommPWRepeat");
     btnNetCommPWSet = button("btnNetCommPWSet");
-    label(g, 0, N_("Port"));
-    g->addWidget(eNetCommPort, 0, 1);
-    g->addWidget(btnNetCommPortSet, 0, 2);
-    label(g, 1, N_("Neues Passwort"));
-    g->addWidget(eNetCommPW, 1, 1);
-    label(g, 2, N_("Passwort wiederholen"));
-    g->addWidget(eNetCommPWRepeat, 2, 1);
-    g->addWidget(btnNetCommPWSet, 2, 2);
+    Row(g, 0, N_("Port"), eNetCommPort, btnNetCommPortSet);
+    Row(g, 1, N_("Neues Passwort"), eNetCommPW);
+    Row(g, 2, N_("Passwort wiederholen"), eNetCommPWRepeat, btnNetCommPWSet);
     page->addWidget(remote, 0, 1, 2, 1);
 
     auto* files = new QGroupBox(this);
@@ -308,11 +284,8 @@ void TfEinstellung::BuildCommunicationTab() {
     eFTPPW = password("eFTPPW");
     eFTPPWRepeat = password("eFTPPWRepeat");
     btnFTPPWSet = button("btnFTPPWSet");
-    label(g, 0, N_("Neues Passwort"));
-    g->addWidget(eFTPPW, 0, 1);
-    label(g, 1, N_("Passwort wiederholen"));
-    g->addWidget(eFTPPWRepeat, 1, 1);
-    g->addWidget(btnFTPPWSet, 1, 2);
+    Row(g, 0, N_("Neues Passwort"), eFTPPW);
+    Row(g, 1, N_("Passwort wiederholen"), eFTPPWRepeat, btnFTPPWSet);
     page->addWidget(files, 2, 1);
     page->setRowStretch(3, 1);
 

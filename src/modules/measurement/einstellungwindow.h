@@ -11,6 +11,7 @@
 
 class QCheckBox;
 class QDateEdit;
+class QGridLayout;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -80,6 +81,8 @@ private:
     // Sets a widget's text now and after every language switch.
     void Text(QWidget* widget, const char* msgid);
     QLineEdit* Edit(int maxLength);
+    // A labelled line of a group's grid: caption, field and an optional button.
+    void Row(QGridLayout* grid, int row, const char* msgid, QWidget* field, QWidget* button = nullptr);
     void Retranslate();
     void ApplyLinkState();
     void ApplyView(const TDeviceSettingsView& view);
