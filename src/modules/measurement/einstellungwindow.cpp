@@ -102,13 +102,14 @@ void TfEinstellung::Text(QWidget* widget, const char* msgid) {
         FTexts << [box, msgid] { box->setTitle(_(msgid)); };
 }
 
-void TfEinstellung::Row(QGridLayout* grid, int row, const char* msgid, QWidget* field, QWidget* button) {
+void TfEinstellung::Row(QGridLayout* grid, int row, const char* msgid, QWidget* field, QWidget* button,
+                        int column) {
     auto* label = new QLabel(this);
     Text(label, msgid);
-    grid->addWidget(label, row, 0);
-    grid->addWidget(field, row, 1);
+    grid->addWidget(label, row, column);
+    grid->addWidget(field, row, column + 1);
     if (button)
-        grid->addWidget(button, row, 2);
+        grid->addWidget(button, row, column + 2);
 }
 
 QLineEdit* TfEinstellung::Edit(int maxLength) {
@@ -378,11 +379,6 @@ void TfEinstellung::BuildPresetTab() {
     auto* editor = new QGroupBox(this);
     Text(editor, N_("Voreinstellung bearbeiten"));
     auto* g = new QGridLayout(editor);
-    const auto label = [this, g](int row, int column, const char* msgid) {
-        auto* l = new QLabel(this);
-        Text(l, msgid);
-        g->addWidget(l, row, column);
-    };
     const auto check = [this](const char* name, const char* msgid) {
         auto* c = new QCheckBox(this);
         c->setObjectName(QLatin1String(name));
@@ -411,22 +407,15 @@ void TfEinstellung::BuildPresetTab() {
     cbPresAutoOff = check("cbPresAutoOff", N_("Autom. Abschalten"));
     cbPresLogPauses = check("cbPresLogPauses", N_("Pausen mitloggen"));
     cbPresZeroAdjustPerCycle = check("cbPresZeroAdjustPerCycle", N_("Einmal pro Zyklus"));
-    label(0, 0, N_("Nr."));
-    g->addWidget(ePresNr, 0, 1);
-    label(0, 2, N_("Bezeichnung"));
-    g->addWidget(ePresBez, 0, 3);
-    label(1, 0, N_("Zyklen"));
-    g->addWidget(sePresCycleCount, 1, 1);
+    Row(g, 0, N_("Nr."), ePresNr);
+    Row(g, 0, N_("Bezeichnung"), ePresBez, nullptr, 2);
+    Row(g, 1, N_("Zyklen"), sePresCycleCount);
     g->addWidget(cbPresAutoOff, 1, 3);
-    label(2, 0, N_("Messdauer"));
-    g->addWidget(ePresMeasuringDur, 2, 1);
-    label(2, 2, N_("Pausendauer"));
-    g->addWidget(ePresPauseDur, 2, 3);
-    label(3, 0, N_("Logintervall"));
-    g->addWidget(ePresLogInterval, 3, 1);
+    Row(g, 2, N_("Messdauer"), ePresMeasuringDur);
+    Row(g, 2, N_("Pausendauer"), ePresPauseDur, nullptr, 2);
+    Row(g, 3, N_("Logintervall"), ePresLogInterval);
     g->addWidget(cbPresLogPauses, 3, 3);
-    label(4, 0, N_("Nullabgleich alle"));
-    g->addWidget(ePresZeroAdjInterval, 4, 1);
+    Row(g, 4, N_("Nullabgleich alle"), ePresZeroAdjInterval);
     g->addWidget(cbPresZeroAdjustPerCycle, 4, 3);
     g->setColumnStretch(3, 1);
     page->addWidget(editor);

@@ -81,8 +81,9 @@ private:
     // Sets a widget's text now and after every language switch.
     void Text(QWidget* widget, const char* msgid);
     QLineEdit* Edit(int maxLength);
-    // A labelled line of a group's grid: caption, field and an optional button.
-    void Row(QGridLayout* grid, int row, const char* msgid, QWidget* field, QWidget* button = nullptr);
+    // A labelled line of a group's grid from column on: caption, field and an optional button.
+    void Row(QGridLayout* grid, int row, const char* msgid, QWidget* field, QWidget* button = nullptr,
+             int column = 0);
     void Retranslate();
     void ApplyLinkState();
     void ApplyView(const TDeviceSettingsView& view);
