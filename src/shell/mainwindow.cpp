@@ -98,6 +98,13 @@ TForm1::TForm1(const QStringList& args, QWidget* parent)
     StatusViewChanged(FSession.Decoder().ResetStatusPanel());
     Retranslate();
     UpdateCaption();
+    // Whoever switches the language (the settings, the settings editor on saving), every window follows.
+    connect(&TLanguage::Instance(), &TLanguage::languageChanged, this, [this] {
+        Retranslate();
+        for (const auto& window : FWindows)
+            if (window)
+                window->SwitchLanguage();
+    });
 }
 
 TForm1::~TForm1() {
@@ -279,12 +286,9 @@ void TForm1::ApplySettings(bool first, bool load) {
         RestoreGeometry();
         ReopenWindows();
     }
+    // The switch retranslates this window and every device window (see the constructor).
     TLanguage::Instance().SwitchTo(
         TLanguage::LanguageNameForIndex(Settings().GetInt(QStringLiteral("General/ProgLang"))));
-    Retranslate();
-    for (const auto& window : FWindows)
-        if (window)
-            window->SwitchLanguage();
     FSession.ApplyConnectionSettings(first);
 }
 
