@@ -2,6 +2,7 @@
 #include "servicewindow.h"
 
 #include "modulehost.h"
+#include "textformat.h"
 #include "translate.h"
 
 #include <QHBoxLayout>
@@ -85,9 +86,6 @@ TfService::TfService(TShellContext& context, TModuleHost& host, std::function<vo
     QHeaderView* header = lvErrMem->header();
     header->setStretchLastSection(false);
     header->setSectionResizeMode(1 + TErrMemRow::Event, QHeaderView::Stretch);
-    lvErrMem->setColumnWidth(1 + TErrMemRow::DateTime, DateTimeWidth);
-    lvErrMem->setColumnWidth(1 + TErrMemRow::OperatingTime, OperatingTimeWidth);
-    lvErrMem->setColumnWidth(1 + TErrMemRow::Info, InfoWidth);
 
     btnErrMemRead = new QPushButton(this);
     btnErrMemExport = new QPushButton(this);
@@ -119,10 +117,27 @@ TfService::TfService(TShellContext& context, TModuleHost& host, std::function<vo
 void TfService::SwitchLanguage() {
     setWindowTitle(_("Fehlerspeicher"));
     lvErrMem->setHeaderLabels(ErrMemColumnCaptions());
+    FitColumns();
     btnErrMemRead->setText(_("Fehlerspeicher lesen"));
     btnErrMemExport->setText(_("In Meldungsliste exportieren"));
     btnClearErrMem->setText(_("Alles löschen"));
     btnClose->setText(_("&Schließen"));
+}
+
+void TfService::FitColumns() {
+    // The given widths suit a small dialog font; a wider font or locale gets what a long entry needs.
+    const std::optional<TErrMemRow> sample = DecodeErrMemEntry(
+        QStringLiteral("TIF;0;65534;28.12.2026;23:59:59;1;149;1;1;35999999;1;3;99;"), QLocale::system());
+    const QFontMetrics metrics = lvErrMem->fontMetrics();
+    const int padding = 2 * metrics.horizontalAdvance(QLatin1Char('M'));
+    const auto fit = [&](int column, int given, const QString& text) {
+        lvErrMem->setColumnWidth(column, std::max(given, metrics.horizontalAdvance(text) + padding));
+    };
+    fit(0, 0, sample->Caption + QStringLiteral("MM")); // the icon takes about two characters
+    fit(1 + TErrMemRow::DateTime, DateTimeWidth, sample->Columns.at(TErrMemRow::DateTime));
+    fit(1 + TErrMemRow::Source, 0, FormatText(_("Kanal %d"), {QStringLiteral("2")}));
+    fit(1 + TErrMemRow::OperatingTime, OperatingTimeWidth, sample->Columns.at(TErrMemRow::OperatingTime));
+    fit(1 + TErrMemRow::Info, InfoWidth, sample->Columns.at(TErrMemRow::Info));
 }
 
 void TfService::showEvent(QShowEvent* event) {

@@ -50,6 +50,8 @@ private:
     void RowAdded(const TErrMemRow& row) override;
     void ShowSystemMessages() override;
 
+    void FitColumns();
+
     TModuleHost& FHost;
     std::function<void()> FShowSystemMessages;
     TErrorMemory FCore;

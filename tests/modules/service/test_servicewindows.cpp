@@ -285,7 +285,7 @@ private Q_SLOTS:
     void pictures() {
         if (qEnvironmentVariableIsEmpty("VENTROLAB_GRAB_DIR"))
             QSKIP("VENTROLAB_GRAB_DIR not set");
-        TServiceProgram p(300, "ProgLang=1\r\n");
+        TServiceProgram p(300, "ProgLang=English\r\n");
         auto* tc = p.Open<Tftc>(6);
         QVERIFY(tc);
         tc->parentWidget()->resize(640, 420);
@@ -298,6 +298,8 @@ private Q_SLOTS:
         p.Window->OpenWindow(10);
         auto* em = static_cast<TfService*>(p.Window->ClientWindow(10));
         em->parentWidget()->resize(760, 420);
+        // The failed line took the program offline for a moment.
+        QVERIFY(WaitUntil([&] { return em->btnErrMemRead->isEnabled(); }, 8000));
         em->btnErrMemRead->click();
         QVERIFY(WaitUntil([&] { return em->lvErrMem->topLevelItemCount() == 129; }, 20000));
         p.Grab(em->parentWidget(), QStringLiteral("tfservice.png"));
