@@ -3,6 +3,7 @@
 #pragma once
 
 #include "clienttable.h"
+#include "session.h"
 
 #include <QPointer>
 #include <QString>
@@ -20,7 +21,7 @@ struct TShellContext {
 // A device window: an MDI child of the main window or a top-level window. With a client id of 0 or more it
 // restores its geometry from "WinPos/Client_<id>" when shown, stores it when closed, and keeps its
 // client table entry's isOpen flag. Closing an MDI child frees it (with its subwindow).
-class TOrvForm : public QWidget {
+class TOrvForm : public QWidget, public TSessionClient {
     Q_OBJECT
 public:
     explicit TOrvForm(TShellContext& context, QWidget* parent = nullptr);
@@ -34,9 +35,9 @@ public:
     bool StatusAlarm() const { return FStatusAlarm; }
 
     // Notifications from the main window; the base does nothing.
-    virtual void SetOnOffLine(bool online);
-    virtual void TimerEvent(int interval);
-    virtual void RXData(int status, int tag, const QString& data);
+    void SetOnOffLine(bool online) override;
+    void TimerEvent(int interval) override;
+    void RXData(int status, int tag, const QString& data) override;
     // Translates the window's texts again into the current program language.
     virtual void SwitchLanguage();
 
