@@ -29,22 +29,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TCountingView view;
     TErrorMemory memory(host, view);
     memory.SetLocale(german);
-    size_t i = 0;
-    while (i < size) {
-        const uint8_t op = data[i++];
-        size_t len = 0;
-        while (i + len < size && data[i + len] != '\n')
-            ++len;
-        const QString text = QString::fromLatin1(kPrefixes[op % 6]) +
-                             QString::fromLatin1(reinterpret_cast<const char*>(data + i), qsizetype(len));
-        i += len + 1;
+    // One reply per line; its first byte picks a prefix, the status and what happens after it.
+    const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
+    for (const QByteArray& line : input.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const auto op = uint8_t(line.at(0));
+        const QString text = QString::fromLatin1(kPrefixes[op % 6]) + QString::fromLatin1(line.mid(1));
         if (const auto row = DecodeErrMemEntry(text, QLocale::c()); row && row->Columns.size() != 5)
             abort();
         memory.RXData(op & 0x40 ? 14 : 10, 1, text);
         if (memory.NextEntry() - memory.LowestEntry() >= TErrorMemory::MaxEntriesRead)
             abort();
         if (op & 0x80)
-            memory.TimerEvent();
+            memory.TimerEvent(50);
         if (op & 0x20)
             memory.Export();
     }

@@ -8,16 +8,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
-class TQuietView : public TTextConfigView {
-public:
-    void WindowStatus(const QString&, bool) override {}
-    void LinesChanged() override {}
-    void ProgressChanged(int, int) override {}
-    void RunningChanged() override {}
-};
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     // Both readings a loaded file can get.
@@ -40,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             continue;
         for (int tick = 0; tick < lines.size() + 2 && core.Running(); ++tick) {
             const int before = host.Commands;
-            core.TimerEvent();
+            core.TimerEvent(50);
             if (host.Commands == before)
                 continue;
             const QString& sent = host.LastCommand;

@@ -6,16 +6,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
-class TQuietView : public TTextConfigView {
-public:
-    void WindowStatus(const QString&, bool) override {}
-    void LinesChanged() override {}
-    void ProgressChanged(int, int) override {}
-    void RunningChanged() override {}
-};
-} // namespace
-
 // Input: template text, a NUL byte, then the replies, one per line; a reply starting with "!" fails.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
@@ -38,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qsizetype next = 0;
     for (int tick = 0; tick < 4 * lines.size() + 4 && core.Running(); ++tick) {
         const int before = host.Commands;
-        core.TimerEvent();
+        core.TimerEvent(50);
         if (host.Commands == before)
             continue;
         if (!IsTransmittable(host.LastCommand))

@@ -1,10 +1,12 @@
-// A module host for fuzz targets: the instrument is whatever the input says, the user always answers Yes.
+// A module host for fuzz targets (the instrument is whatever the input says, the user always answers Yes)
+// and a text configuration view that shows nothing.
 #pragma once
 
 #include "modulehost.h"
 #include "settingscatalogue.h"
 #include "settingsmanager.h"
 #include "statusdecoder.h"
+#include "textconfig.h"
 
 class TFuzzHost : public TModuleHost {
 public:
@@ -33,4 +35,12 @@ public:
 private:
     TSettingsManager FSettings;
     TStatusDecoder FDecoder;
+};
+
+class TQuietView : public TTextConfigView {
+public:
+    void WindowStatus(const QString&, bool) override {}
+    void LinesChanged() override {}
+    void ProgressChanged(int, int) override {}
+    void RunningChanged() override {}
 };

@@ -244,7 +244,7 @@ void TErrorMemory::Export() {
     FView.ShowSystemMessages();
 }
 
-void TErrorMemory::TimerEvent() {
+void TErrorMemory::TimerEvent(int) {
     if (FNext < FLowest)
         return;
     FHost.SendCommand(ClientID, QStringLiteral("GIF;") + QString::number(FNext), 1);

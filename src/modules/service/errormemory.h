@@ -2,6 +2,8 @@
 // messages and the clearing.
 #pragma once
 
+#include "session.h"
+
 #include <QColor>
 #include <QList>
 #include <QLocale>
@@ -40,7 +42,8 @@ public:
     virtual void ShowSystemMessages() = 0;
 };
 
-class TErrorMemory {
+// A session client of its own, so a front end without windows can drive it.
+class TErrorMemory : public TSessionClient {
 public:
     static constexpr int ClientID = 10;
     static constexpr int MaxEntriesRead = 129;
@@ -58,8 +61,9 @@ public:
     // Posts the table into the system messages, one coloured line per entry, between markers.
     void Export();
 
-    void TimerEvent();
-    void RXData(int status, int tag, const QString& data);
+    void SetOnOffLine(bool) override {}
+    void TimerEvent(int interval) override;
+    void RXData(int status, int tag, const QString& data) override;
 
     const QList<TErrMemRow>& Rows() const { return FRows; }
     // The entry numbers still to be requested: next down to lowest.

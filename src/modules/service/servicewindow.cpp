@@ -154,8 +154,8 @@ void TfService::SetOnOffLine(bool online) {
     btnClearErrMem->setEnabled(online);
 }
 
-void TfService::TimerEvent(int) {
-    FCore.TimerEvent();
+void TfService::TimerEvent(int interval) {
+    FCore.TimerEvent(interval);
 }
 
 void TfService::RXData(int status, int tag, const QString& data) {

@@ -117,8 +117,8 @@ void Tftc::SetOnOffLine(bool) {
     UpdateButtons();
 }
 
-void Tftc::TimerEvent(int) {
-    FCore.TimerEvent();
+void Tftc::TimerEvent(int interval) {
+    FCore.TimerEvent(interval);
 }
 
 void Tftc::RXData(int status, int tag, const QString& data) {

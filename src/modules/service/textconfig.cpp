@@ -254,7 +254,7 @@ bool TTextConfig::Start(TMode mode) {
     return true;
 }
 
-void TTextConfig::TimerEvent() {
+void TTextConfig::TimerEvent(int) {
     if (!FRunning)
         return;
     // Lines that send nothing are passed in the same tick; a sent line waits for its reply.

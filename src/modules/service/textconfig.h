@@ -2,6 +2,8 @@
 // transfer step machine that sends a file line by line or reads the instrument out through a template.
 #pragma once
 
+#include "session.h"
+
 #include <QColor>
 #include <QDateTime>
 #include <QList>
@@ -60,7 +62,8 @@ public:
     virtual void RunningChanged() = 0;
 };
 
-class TTextConfig {
+// A session client of its own, so a front end without windows can drive it.
+class TTextConfig : public TSessionClient {
 public:
     static constexpr int ClientID = 6;
     enum TMode { SendText, ReadOut };
@@ -95,8 +98,10 @@ public:
     bool Running() const { return FRunning; }
     TMode Mode() const { return FMode; }
 
-    void TimerEvent();
-    void RXData(int status, int tag, const QString& data);
+    // The transfer waits by itself while the link is offline.
+    void SetOnOffLine(bool) override {}
+    void TimerEvent(int interval) override;
+    void RXData(int status, int tag, const QString& data) override;
 
 private:
     // The command for line index in the current mode; empty when nothing is sent for it.

@@ -1,11 +1,13 @@
-// A module host for core tests: records commands and messages, answers questions from a table, and holds
-// real settings and a real status decoder.
+// A module host for core tests (records commands and messages, answers questions from a table, holds real
+// settings and a real status decoder) and views that record what the cores report.
 #pragma once
 
+#include "errormemory.h"
 #include "modulehost.h"
 #include "settingscatalogue.h"
 #include "settingsmanager.h"
 #include "statusdecoder.h"
+#include "textconfig.h"
 
 #include <QList>
 
@@ -72,4 +74,31 @@ public:
 private:
     TSettingsManager FSettings;
     TStatusDecoder FDecoder;
+};
+
+class TRecordingTextConfigView : public TTextConfigView {
+public:
+    QString Status;
+    bool Alarm = false;
+    QString Progress; // "position/total", empty before the first line
+    int LinesChanges = 0;
+    void WindowStatus(const QString& text, bool alarm) override {
+        Status = text;
+        Alarm = alarm;
+    }
+    void LinesChanged() override { ++LinesChanges; }
+    void ProgressChanged(int position, int total) override {
+        Progress = position > 0 ? QStringLiteral("%1/%2").arg(position).arg(total) : QString();
+    }
+    void RunningChanged() override {}
+};
+
+class TRecordingErrMemView : public TErrorMemoryView {
+public:
+    int Cleared = 0;
+    int Added = 0;
+    int Raised = 0;
+    void RowsCleared() override { ++Cleared; }
+    void RowAdded(const TErrMemRow&) override { ++Added; }
+    void ShowSystemMessages() override { ++Raised; }
 };

@@ -8,16 +8,6 @@
 namespace {
 const QLocale German(QLocale::German, QLocale::Germany);
 
-class TRecordingView : public TErrorMemoryView {
-public:
-    int Cleared = 0;
-    int Added = 0;
-    int Raised = 0;
-    void RowsCleared() override { ++Cleared; }
-    void RowAdded(const TErrMemRow&) override { ++Added; }
-    void ShowSystemMessages() override { ++Raised; }
-};
-
 // A "TIF" reply of entry 7 from 03.03.2025 08:15:00 with the fields from "valid" on.
 QString Tif(const QString& rest) {
     return QStringLiteral("TIF;0;7;03.03.2025;08:15:00;") + rest;
@@ -121,13 +111,13 @@ private Q_SLOTS:
         QFETCH(int, first);
         QFETCH(int, last);
         TRecordingHost host;
-        TRecordingView view;
+        TRecordingErrMemView view;
         TErrorMemory memory(host, view);
         memory.Read();
         QCOMPARE(Requested(host), QStringList{"GII/1"});
         memory.RXData(TOrder::stAnswered, 1, tii);
         for (int i = 0; i < 400; ++i)
-            memory.TimerEvent();
+            memory.TimerEvent(50);
         QStringList expected{"GII/1"};
         for (int n = first; n >= last; --n)
             expected.append(QStringLiteral("GIF;%1/1").arg(n));
@@ -136,16 +126,16 @@ private Q_SLOTS:
 
     void readClearsTableAndAddsRowsInOrder() {
         TRecordingHost host;
-        TRecordingView view;
+        TRecordingErrMemView view;
         TErrorMemory memory(host, view);
         memory.SetLocale(German);
         memory.RXData(TOrder::stAnswered, 1, QStringLiteral("TII;1;"));
         memory.Read(); // a second read stops what the first still had to ask for
-        memory.TimerEvent();
+        memory.TimerEvent(50);
         QCOMPARE(Requested(host), QStringList{"GII/1"});
         QCOMPARE(view.Cleared, 1);
         memory.RXData(TOrder::stFailed, 1, QString()); // a failed "GII": nothing requested, nothing retried
-        memory.TimerEvent();
+        memory.TimerEvent(50);
         QCOMPARE(host.Sent.size(), 1);
         // "TIF" rows count whatever the status; anything malformed adds none.
         memory.RXData(TOrder::stAnswered, 1, QStringLiteral("TIF;0;1;03.03.2025;08:15:00;1;144;2;1;60;"));
@@ -159,7 +149,7 @@ private Q_SLOTS:
 
     void exportPostsColouredLinesBetweenMarkers() {
         TRecordingHost host;
-        TRecordingView view;
+        TRecordingErrMemView view;
         TErrorMemory memory(host, view);
         memory.SetLocale(German);
         for (const char* reply :
@@ -189,7 +179,7 @@ private Q_SLOTS:
 
     void clearingAsksFirst() {
         TRecordingHost host;
-        TRecordingView view;
+        TRecordingErrMemView view;
         TErrorMemory memory(host, view);
         host.Answers = {TQuestion::No, TQuestion::Yes};
         memory.ClearAll();

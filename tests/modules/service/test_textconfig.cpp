@@ -15,27 +15,10 @@ namespace {
 const QDateTime Now(QDate(2026, 12, 13), QTime(14, 5, 9));
 const QColor Purple(128, 0, 128);
 
-class TRecordingView : public TTextConfigView {
-public:
-    QString Status;
-    bool Alarm = false;
-    QString Progress;
-    int LinesChanges = 0;
-    void WindowStatus(const QString& text, bool alarm) override {
-        Status = text;
-        Alarm = alarm;
-    }
-    void LinesChanged() override { ++LinesChanges; }
-    void ProgressChanged(int position, int total) override {
-        Progress = position > 0 ? QStringLiteral("%1/%2").arg(position).arg(total) : QString();
-    }
-    void RunningChanged() override {}
-};
-
 // A transfer against a host whose instrument answers through reply (command -> status and text).
 struct TBench {
     TRecordingHost Host;
-    TRecordingView View;
+    TRecordingTextConfigView View;
     TTextConfig Core{Host, View};
     std::function<QPair<int, QString>(const QString&)> Reply = [](const QString& command) {
         return qMakePair(int(TOrder::stAnswered), command.left(3).replace(0, 1, QLatin1Char('T')) + ';');
@@ -49,7 +32,7 @@ struct TBench {
     void Run(int maxTicks = 100) {
         for (int i = 0; i < maxTicks && Core.Running(); ++i) {
             const qsizetype before = Host.Sent.size();
-            Core.TimerEvent();
+            Core.TimerEvent(50);
             if (Host.Sent.size() > before) {
                 const TSentCommand& sent = Host.Sent.last();
                 const auto [status, text] = Reply(sent.Command);
@@ -124,22 +107,22 @@ private Q_SLOTS:
         TBench b;
         b.Core.SetLines({"GID", "# x", "GIN"});
         QVERIFY(b.Core.Start(TTextConfig::SendText));
-        b.Core.TimerEvent();
-        b.Core.TimerEvent();
+        b.Core.TimerEvent(50);
+        b.Core.TimerEvent(50);
         QCOMPARE(b.Host.SentCommands(), QStringList{"GID"});
         QCOMPARE(b.View.Progress, QStringLiteral("1/3"));
         b.Core.RXData(TOrder::stAnswered, 2, QStringLiteral("TIN;x;")); // not the awaited line
-        b.Core.TimerEvent();
+        b.Core.TimerEvent(50);
         QCOMPARE(b.Host.Sent.size(), 1);
         b.Core.RXData(TOrder::stAnswered, 0, QStringLiteral("TID;"));
-        b.Core.TimerEvent();
+        b.Core.TimerEvent(50);
         QCOMPARE(b.Host.SentCommands(), (QStringList{"GID", "GIN"}));
         QCOMPARE(b.View.Progress, QStringLiteral("3/3"));
         // The last line is queued but its reply is out: the transfer has not succeeded yet.
         QVERIFY(b.Core.Running());
         QVERIFY(!b.Host.MessageTexts().contains(QStringLiteral("Übertragung beendet")));
         b.Core.RXData(TOrder::stAnswered, 2, QStringLiteral("TIN;x;"));
-        b.Core.TimerEvent();
+        b.Core.TimerEvent(50);
         QVERIFY(!b.Core.Running());
         QCOMPARE(b.Host.Messages.last().Text, QStringLiteral("Übertragung beendet"));
     }
@@ -150,7 +133,7 @@ private Q_SLOTS:
         b.Core.SetLines({"GID"});
         QVERIFY(b.Core.Start(TTextConfig::SendText));
         for (int i = 0; i < 5; ++i)
-            b.Core.TimerEvent();
+            b.Core.TimerEvent(50);
         QVERIFY(b.Host.Sent.isEmpty());
         QVERIFY(b.Core.Running());
         b.Host.Online = true;
@@ -289,7 +272,7 @@ private Q_SLOTS:
         b.Core.SetLines({"GDL@SDL@4", "GIN@XIN@2"});
         b.Core.ParseLines();
         QVERIFY(b.Core.Start(TTextConfig::ReadOut));
-        b.Core.TimerEvent();
+        b.Core.TimerEvent(50);
         b.Core.RXData(TOrder::stAnswered, 0, QStringLiteral("TDL;1;"));
         QCOMPARE(b.View.Status, QStringLiteral("Ungültige Parameter bei Zeile 0"));
         QVERIFY(b.View.Alarm);
