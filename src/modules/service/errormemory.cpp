@@ -152,7 +152,9 @@ std::optional<TErrMemRow> DecodeErrMemEntry(const QString& reply, const QLocale&
     const int entry = IntField(reply, 3, ok);
     if (!ok || entry == NoEntry)
         return std::nullopt;
-    const QString dateTime = DateTimeText(Field(reply, 4, ok), Field(reply, 5, ok), locale, ok);
+    const QString date = Field(reply, 4, ok);
+    const QString time = Field(reply, 5, ok);
+    const QString dateTime = DateTimeText(date, time, locale, ok);
     const int valid = IntField(reply, 6, ok);
     const int type = IntField(reply, 7, ok);
     const int source = IntField(reply, 8, ok);
