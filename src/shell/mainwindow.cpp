@@ -16,6 +16,7 @@
 #include "textformat.h"
 #include "translate.h"
 #include "warnform.h"
+#include "windowplacement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -164,12 +165,20 @@ void TForm1::CreateMenus() {
     actOffeneFenster->setEnabled(false);
     FCaptions.append({actOffeneFenster, N_("&Offene Fenster")});
 
-    // The tool bar's own captions differ from the menu's in their accelerators.
+    // The tool bar's own captions differ from the menu's in their accelerators. The service group has a row
+    // of its own: in one row the German captions need some 1300 pixels, more than a 1024-pixel screen has.
     FToolBar = addToolBar(QString());
     FToolBar->setObjectName(QStringLiteral("ToolBar1"));
-    FToolBar->setMovable(false);
-    FToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    const auto tool = [&](QAction* action, const char* caption) {
+    addToolBarBreak();
+    FServiceToolBar = addToolBar(QString());
+    FServiceToolBar->setObjectName(QStringLiteral("ToolBar2"));
+    for (QToolBar* bar : {FToolBar, FServiceToolBar}) {
+        bar->setMovable(false);
+        bar->setFloatable(false);
+        bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        bar->toggleViewAction()->setEnabled(false);
+    }
+    const auto tool = [&](QToolBar* bar, QAction* action, const char* caption) {
         auto* proxy = new QAction(this);
         connect(proxy, &QAction::triggered, action, &QAction::trigger);
         connect(action, &QAction::changed, proxy, [proxy, action] {
@@ -177,21 +186,20 @@ void TForm1::CreateMenus() {
             proxy->setVisible(action->isVisible());
         });
         FCaptions.append({proxy, caption});
-        FToolBar->addAction(proxy);
+        bar->addAction(proxy);
     };
-    tool(actSysmeld, N_("&Systemmeldungen"));
+    tool(FToolBar, actSysmeld, N_("&Systemmeldungen"));
     FToolBar->addSeparator();
-    tool(actGeraeteeinstell, N_("&Geräteeinstellungen"));
-    tool(actMesswertanzeige, N_("Mess&wertanzeige"));
-    tool(actFernsteuerung, N_("&Fernsteuerung"));
-    tool(actMesswertdaten, N_("&Messwertverarbeitung"));
+    tool(FToolBar, actGeraeteeinstell, N_("&Geräteeinstellungen"));
+    tool(FToolBar, actMesswertanzeige, N_("Mess&wertanzeige"));
+    tool(FToolBar, actFernsteuerung, N_("&Fernsteuerung"));
+    tool(FToolBar, actMesswertdaten, N_("&Messwertverarbeitung"));
     FToolBar->addSeparator();
-    tool(actJustage, N_("&Justagedaten"));
-    tool(actTextkonfig, N_("&Konfiguration über Textdateien"));
-    tool(actFWakutalisierung, N_("F&irmwareaktualisierung"));
-    tool(actFehlerspeicher, N_("F&ehlerspeicher"));
-    FToolBar->addSeparator();
-    tool(actBeenden, N_("&Beenden"));
+    tool(FToolBar, actBeenden, N_("&Beenden"));
+    tool(FServiceToolBar, actJustage, N_("&Justagedaten"));
+    tool(FServiceToolBar, actTextkonfig, N_("&Konfiguration über Textdateien"));
+    tool(FServiceToolBar, actFWakutalisierung, N_("F&irmwareaktualisierung"));
+    tool(FServiceToolBar, actFehlerspeicher, N_("F&ehlerspeicher"));
 
     connect(actSysmeld, &QAction::triggered, this, &TForm1::actSysmeldExecute);
     connect(actProgeinstell, &QAction::triggered, this, &TForm1::actProgeinstellExecute);
@@ -223,6 +231,7 @@ void TForm1::Retranslate() {
             action->setText(_(caption));
     }
     FToolBar->setWindowTitle(_("Werkzeugleiste"));
+    FServiceToolBar->setWindowTitle(_("Werkzeugleiste"));
     FStatusPanel->Retranslate();
     FSession.Retranslate();
     UpdateCaption();
@@ -244,6 +253,7 @@ void TForm1::UpdateServiceMenus() {
         FWindowActions[id]->setVisible(on);
         FWindowActions[id]->setEnabled(on && Factories().contains(id));
     }
+    FServiceToolBar->setVisible(on);
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -280,11 +290,14 @@ void TForm1::ApplySettings(bool first, bool load) {
 
 void TForm1::RestoreGeometry() {
     const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
-    const QRect r = RestoreMainGeometry(
-        geometry(), Settings().GetInt(WinPos(0, "Height")), Settings().GetInt(WinPos(0, "Width")),
-        Settings().GetInt(WinPos(0, "Top")), Settings().GetInt(WinPos(0, "Left")), screen);
-    resize(r.size());
-    move(r.topLeft());
+    const int titleBar = TitleBarAllowance(this);
+    // Without a stored size the window takes most of the screen, not the size its contents ask for.
+    const QRect r =
+        RestoreMainGeometry(DefaultMainGeometry(screen, titleBar), Settings().GetInt(WinPos(0, "Height")),
+                            Settings().GetInt(WinPos(0, "Width")), Settings().GetInt(WinPos(0, "Top")),
+                            Settings().GetInt(WinPos(0, "Left")), screen);
+    // The inner rectangle, as it is stored at exit; the title bar stays on a screen.
+    setGeometry(KeepTitleBarOnScreen(r, AvailableScreens(), titleBar));
 }
 
 void TForm1::ReopenWindows() {
@@ -516,7 +529,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     }
     FClosing = true;
     FSession.PauseTimers();
-    const QRect g = geometry();
+    const QRect g = isMaximized() || isMinimized() || isFullScreen() ? normalGeometry() : geometry();
     Settings().SetInt(WinPos(0, "Height"), g.height());
     Settings().SetInt(WinPos(0, "Width"), g.width());
     Settings().SetInt(WinPos(0, "Top"), g.top());

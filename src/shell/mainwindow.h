@@ -147,6 +147,7 @@ private:
     TFSettingsForm* FSettingsForm = nullptr;
     QMdiArea* FMdiArea = nullptr;
     QToolBar* FToolBar = nullptr;
+    QToolBar* FServiceToolBar = nullptr;
     QMenu* mnuService = nullptr;
     QMenu* mnuService2 = nullptr;
     QMenu* mnuFenster = nullptr;
