@@ -13,6 +13,10 @@ void RegisterStatusCommands(TQt552Simulator& sim, quint32 seed);
 
 // "GII", "GIF", "SHD": the error memory, seeded with TSimState::ErrorEntries entries.
 void RegisterErrorCommands(TQt552Simulator& sim, quint32 seed);
+// "GSQ", "SSQ": the ten measuring presets.
+void RegisterPresetCommands(TQt552Simulator& sim);
+// "GS?"/"SS?" device settings and "GIL" language names.
+void RegisterSettingsCommands(TQt552Simulator& sim);
 
 // Measuring range index of an ion concentration: the finest of the eight ranges whose full scale holds it.
 int IonRangeIndex(qint64 ions);

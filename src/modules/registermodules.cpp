@@ -1,6 +1,7 @@
 // One line per device window: the client id and how its window is made.
 #include "registermodules.h"
 
+#include "einstellungwindow.h"
 #include "mainwindow.h"
 #include "servicewindow.h"
 #include "sysmeld.h"
@@ -13,4 +14,5 @@ void RegisterModuleWindows() {
     TForm1::RegisterWindow(TErrorMemory::ClientID, [](TShellContext& context, TForm1& main) -> TOrvForm* {
         return new TfService(context, main, [&main] { main.OpenWindow(TfSysMeld::SysMeldClientID); });
     });
+    TForm1::RegisterWindow(1, [](TShellContext& c, TForm1& m) { return new TfEinstellung(c, m); });
 }
