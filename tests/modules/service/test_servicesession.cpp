@@ -90,6 +90,42 @@ private Q_SLOTS:
         QCOMPARE(h.View.Messages.last().Text, QStringLiteral("Übertragung beendet"));
     }
 
+    // Read out through a template, change the instrument, send the read-out back: a second read-out gives
+    // the first again.
+    void settingsRoundTrip() {
+        THeadless h;
+        QVERIFY(h.Start());
+        const QStringList tpl{
+            "# Geräteeinstellungen", "GSB@SSB@2",   "GSV@SSV@2",  "GSS@SSS@2", "GSI@SSI@2", "GSH@SSH@2",
+            "GSA;1@SSA@2",           "GSQ;3@SSQ@2", "%@§DATE§@0", "%@§TIME§@0"};
+        const auto readOut = [&] {
+            h.Config->SetLines(tpl);
+            h.Config->ParseLines();
+            return h.Config->Start(TTextConfig::ReadOut) &&
+                   WaitUntil([&] { return !h.Config->Running(); }, 8000);
+        };
+        const auto send = [&](const QStringList& lines) {
+            h.Config->SetLines(lines);
+            return h.Config->Start(TTextConfig::SendText) &&
+                   WaitUntil([&] { return !h.Config->Running(); }, 8000);
+        };
+        QVERIFY(readOut());
+        const QStringList first = h.Config->Lines();
+        QCOMPARE(first.at(1), QStringLiteral("SSB;7;"));
+        QVERIFY2(first.at(7).startsWith(QStringLiteral("SSQ;3;")), qPrintable(first.at(7)));
+        QCOMPARE(first.mid(8), (QStringList{"§DATE§", "§TIME§"}));
+
+        QVERIFY(send({"SSB;3;", "SSV;1;2;", "SSS;0;", "SSI;120;", "SSH;Station-Nord;", "SSA;1;20000;5000;"}));
+        QVERIFY(readOut());
+        QCOMPARE(h.Config->Lines().mid(1, 6), (QStringList{"SSB;3;", "SSV;1;2;", "SSS;0;", "SSI;120;",
+                                                           "SSH;Station-Nord;", "SSA;1;20000;5000;"}));
+
+        QVERIFY(send(first));
+        QCOMPARE(h.View.Messages.last().Text, QStringLiteral("Übertragung beendet"));
+        QVERIFY(readOut());
+        QCOMPARE(h.Config->Lines(), first);
+    }
+
     // A sent file takes effect on the instrument: the error memory read afterwards shows its clearing.
     void sentFileIsAppliedAndReadAgain() {
         THeadless h;
