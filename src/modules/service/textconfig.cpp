@@ -134,7 +134,7 @@ bool TTextConfig::LoadFile(const QString& fileName, TFileKind kind) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         FView.WindowStatus(
-            FormatText(_("Datei %s kann nicht gelesen werden: %s"), {fileName, file.errorString()}), true);
+            FormatText(_("Datei %s konnte nicht gelesen werden: %s"), {fileName, file.errorString()}), true);
         return false;
     }
     if (file.size() > MaxFileBytes) {
@@ -145,7 +145,7 @@ bool TTextConfig::LoadFile(const QString& fileName, TFileKind kind) {
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         FView.WindowStatus(
-            FormatText(_("Datei %s kann nicht gelesen werden: %s"), {fileName, file.errorString()}), true);
+            FormatText(_("Datei %s konnte nicht gelesen werden: %s"), {fileName, file.errorString()}), true);
         return false;
     }
     // Written as UTF-8; files of older versions and hand-made ones in the Windows code page are read too.
@@ -167,7 +167,7 @@ bool TTextConfig::SaveFile(const QString& fileName) {
         bytes += line.toUtf8() + "\r\n";
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         FView.WindowStatus(
-            FormatText(_("Datei %s kann nicht geschrieben werden: %s"), {fileName, file.errorString()}),
+            FormatText(_("Datei %s konnte nicht geschrieben werden: %s"), {fileName, file.errorString()}),
             true);
         return false;
     }
