@@ -1,10 +1,10 @@
 // The program language: gettext catalogue binding, run-time switching, Qt's translator and QLocale's default.
 #include "language.h"
 
+#include "programfiles.h"
 #include "translate.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -26,7 +26,7 @@ TLanguage& TLanguage::Instance() {
 }
 
 void TLanguage::Setup(const QString& programDir) {
-    const QByteArray dir = QFile::encodeName(QDir(programDir).filePath(QStringLiteral("locale")));
+    const QByteArray dir = QFile::encodeName(ProgramFilePath(programDir, QStringLiteral("locale")));
     bindtextdomain(TextDomain, dir.constData());
     bind_textdomain_codeset(TextDomain, "UTF-8");
     textdomain(TextDomain);

@@ -13,7 +13,7 @@ class TLanguage : public QObject {
 public:
     static TLanguage& Instance();
 
-    // Binds the domain "default" to <programDir>/locale. Call once the Q(Core)Application exists,
+    // Binds the domain "default" to <programDir>/locale (or the installed one, see ProgramFilePath). Call once the Q(Core)Application exists,
     // because its construction resets the C library's locale categories.
     void Setup(const QString& programDir);
 

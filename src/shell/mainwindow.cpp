@@ -5,6 +5,7 @@
 #include "deviceselect.h"
 #include "language.h"
 #include "messagesink.h"
+#include "programfiles.h"
 #include "programicon.h"
 #include "questionbox.h"
 #include "settingscatalogue.h"
@@ -475,7 +476,7 @@ void TForm1::actJustageExecute() {
 }
 
 void TForm1::actHandbuchExecute() {
-    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(_("Ventrolab_Handbuch.pdf"));
+    const QString path = ProgramFilePath(QCoreApplication::applicationDirPath(), _("Ventrolab_Handbuch.pdf"));
     if (QFileInfo::exists(path)) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
         return;
