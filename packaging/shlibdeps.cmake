@@ -4,7 +4,7 @@
 execute_process(COMMAND mktemp -d OUTPUT_VARIABLE work OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 file(MAKE_DIRECTORY "${work}/debian")
 # dpkg-shlibdeps wants a control file to read, nothing from it.
-file(WRITE "${work}/debian/control" "Source: ventrolab\n\nPackage: ventrolab\n")
+file(WRITE "${work}/debian/control" "Source: ventrolab\n\nPackage: ventrolab\nArchitecture: any\n")
 execute_process(COMMAND dpkg-shlibdeps -O ${programs}
                 WORKING_DIRECTORY "${work}"
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)

@@ -1,0 +1,127 @@
+// Typesets a manual written in Markdown into an A4 PDF with Qt's own text and PDF classes: pictures from the
+// manual's folder scaled to the text width, a footer with the title and the page number on every page.
+// Usage: manualpdf MANUAL.md PICTUREBASE OUTPUT.pdf  (image paths in the Markdown are relative to
+// PICTUREBASE; a picture that is missing fails the run, so the manual never goes out with a hole)
+#include <QAbstractTextDocumentLayout>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <QTextFrame>
+#include <QTextImageFormat>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+constexpr int Dpi = 300;
+constexpr double ScreenDpi = 96.0; // the pictures are screen pixels
+
+int Fail(const QString& why) {
+    std::fprintf(stderr, "manualpdf: %s\n", qPrintable(why));
+    return 1;
+}
+
+// The text fragments that are pictures, with their positions, in document order.
+QList<QPair<int, QTextImageFormat>> Images(QTextDocument& doc) {
+    QList<QPair<int, QTextImageFormat>> images;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.isValid() && fragment.charFormat().isImageFormat())
+                images.append({fragment.position(), fragment.charFormat().toImageFormat()});
+        }
+    return images;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList args = QGuiApplication::arguments();
+    if (args.size() != 4) {
+        std::fprintf(stderr, "usage: manualpdf MANUAL.md PICTUREBASE OUTPUT.pdf\n");
+        return 2;
+    }
+    QFile source(args.at(1));
+    if (!source.open(QIODevice::ReadOnly))
+        return Fail(args.at(1) + QStringLiteral(": ") + source.errorString());
+    const QString markdown = QString::fromUtf8(source.readAll());
+    // The first heading is the title in the footer.
+    QString title = markdown.section(QLatin1Char('\n'), 0, 0);
+    title.remove(QRegularExpression(QStringLiteral("^#+\\s*")));
+
+    QPdfWriter writer(args.at(3));
+    writer.setResolution(Dpi);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF(20, 18, 20, 22), QPageLayout::Millimeter);
+    writer.setTitle(title);
+    writer.setCreator(QStringLiteral("Ventrolab"));
+
+    QTextDocument doc;
+    doc.documentLayout()->setPaintDevice(&writer);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSizeF(10);
+    doc.setDefaultFont(font);
+    doc.setMarkdown(markdown, QTextDocument::MarkdownDialectGitHub);
+    const QRect page = writer.pageLayout().paintRectPixels(Dpi);
+    const QSizeF body(page.width(), page.height() - Dpi / 3); // room for the footer
+    doc.setPageSize(body);
+    doc.rootFrame()->setFrameFormat([&] {
+        QTextFrameFormat f = doc.rootFrame()->frameFormat();
+        f.setMargin(0);
+        return f;
+    }());
+
+    // Pictures at their screen size, or narrower when the text is narrower.
+    const QDir base(args.at(2));
+    for (const auto& [position, format] : Images(doc)) {
+        const QString name = format.name();
+        const QImage image(base.filePath(name));
+        if (image.isNull())
+            return Fail(QStringLiteral("picture %1 not found in %2").arg(name, base.path()));
+        doc.addResource(QTextDocument::ImageResource, QUrl(name), image);
+        const double scale = std::min(Dpi / ScreenDpi, body.width() / image.width());
+        QTextImageFormat sized = format;
+        sized.setWidth(image.width() * scale);
+        sized.setHeight(image.height() * scale);
+        QTextCursor cursor(&doc);
+        cursor.setPosition(position);
+        cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(sized);
+    }
+
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return Fail(QStringLiteral("cannot write ") + args.at(3));
+    QFont footerFont(font);
+    footerFont.setPointSizeF(8);
+    const int pages = doc.pageCount();
+    for (int i = 0; i < pages; ++i) {
+        if (i > 0)
+            writer.newPage();
+        painter.save();
+        const QRectF view(0, i * body.height(), body.width(), body.height());
+        painter.translate(0, -view.top());
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = view;
+        doc.documentLayout()->draw(&painter, context);
+        painter.restore();
+        painter.setFont(footerFont);
+        painter.setPen(Qt::darkGray);
+        const QRectF footer(0, page.height() - Dpi / 5, page.width(), Dpi / 5);
+        painter.drawText(footer, Qt::AlignLeft | Qt::AlignBottom, title);
+        painter.drawText(footer, Qt::AlignRight | Qt::AlignBottom,
+                         QStringLiteral("%1 / %2").arg(i + 1).arg(pages));
+    }
+    painter.end();
+    return 0;
+}
