@@ -55,6 +55,7 @@ private:
         qsizetype KeyLen = 0; // length of the key part; 0 for a line that is no entry
         QStringView Key() const { return QStringView(Text).left(KeyLen).trimmed(); }
         QString Value() const { return Text.mid(KeyLen + 1); }
+        QStringView ValueView() const { return QStringView(Text).mid(KeyLen + 1); }
     };
     struct TSection {
         QString Name;
@@ -66,13 +67,16 @@ private:
     const TSection* FindSection(const QString& name) const;
     TSection* FindSection(const QString& name);
     static qsizetype FindLine(const TSection& section, const QString& key);
+    const TLine* FindEntry(const QString& section, const QString& key) const;
+    void WriteText(const QString& section, const QString& key, QStringView value);
 
     QList<TSection> FSections;
+    mutable qsizetype FLastSection = -1;
 };
 
 // Integer text as the INI file holds it: blanks around, an optional sign, decimal digits or
 // hexadecimal digits after "0x" (or "$"); false when it is none or does not fit 32 bits.
-bool ParseIniInteger(const QString& text, int& value);
+bool ParseIniInteger(QStringView text, int& value);
 // Float text with "." as decimal separator, blanks around, optional sign and exponent, whatever the
 // locale; false for anything else (also for "inf" and "nan").
 bool ParseIniFloat(const QString& text, long double& value);
