@@ -2,12 +2,11 @@
 #include "inifile.h"
 
 #include "codepage.h"
+#include "savefile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
-#include <cerrno>
 #include <charconv>
 #include <limits>
 
@@ -138,28 +137,11 @@ QByteArray TMemIniFile::ToBytes() const {
 }
 
 bool TMemIniFile::SaveToFile(const QString& fileName, QString& errMsg) const {
-    QSaveFile file(fileName);
-    // Unbuffered: a buffered QSaveFile takes a short write (the disk filled up after part of the
-    // data) for success and commits the truncated file; written directly the shortfall shows.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        errMsg = FileError(fileName, file.errorString());
-        return false;
-    }
-    const QByteArray bytes = ToBytes();
-    errno = 0;
-    if (file.write(bytes) != bytes.size()) {
-        const int code = errno;
-        errMsg =
-            FileError(fileName, file.error() != QFileDevice::NoError || code == 0 ? file.errorString()
-                                                                                  : qt_error_string(code));
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        errMsg = FileError(fileName, file.errorString());
-        return false;
-    }
-    return true;
+    QString error;
+    if (SaveFileWhole(fileName, ToBytes(), error))
+        return true;
+    errMsg = FileError(fileName, error);
+    return false;
 }
 
 const TMemIniFile::TSection* TMemIniFile::FindSection(const QString& name) const {

@@ -3,11 +3,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "filesizelimit.h"
 #include "inifile.h"
-
-#include <sys/resource.h>
-
-#include <csignal>
 
 class TestIniFile : public QObject {
     Q_OBJECT
@@ -292,16 +289,13 @@ private Q_SLOTS:
         }
         TMemIniFile ini;
         ini.WriteString("Big", "value", QString(4096, u'x'));
-        rlimit saved{};
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = saved;
-        small.rlim_cur = 1024;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
         QString errMsg;
-        const bool saved_ok = ini.SaveToFile(name, errMsg);
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, oldHandler);
+        bool saved_ok = true;
+        {
+            const TFileSizeLimit full(1024);
+            QVERIFY(full.Active());
+            saved_ok = ini.SaveToFile(name, errMsg);
+        }
         QVERIFY(!saved_ok);
         QVERIFY2(errMsg.startsWith(name) && errMsg.size() > name.size() + 2, qPrintable(errMsg));
         QFile file(name);
