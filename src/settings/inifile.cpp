@@ -3,6 +3,8 @@
 
 #include "codepage.h"
 #include "savefile.h"
+#include "textformat.h"
+#include "translate.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,13 +56,17 @@ struct TNumberText {
 void TMemIniFile::Clear() {
     FSections.clear();
     FLastSection = -1;
+    FAnsi = false;
+    FBom = false;
 }
 
 void TMemIniFile::LoadFromBytes(const QByteArray& bytes) {
     Clear();
     // A byte order mark says nothing once the rest turns out not to be UTF-8; dropped first, it
     // cannot end up as "ï»¿" in front of the first section.
-    QString text = DecodeUtf8OrAnsi(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
+    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
+    QString text = DecodeUtf8OrAnsi(bom ? bytes.mid(3) : bytes, &FAnsi);
+    FBom = bom && !FAnsi;
     // A doubled mark is noise as well.
     while (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
@@ -93,7 +99,9 @@ void TMemIniFile::LoadFromBytes(const QByteArray& bytes) {
     }
 }
 
-bool TMemIniFile::LoadFromFile(const QString& fileName, QString& errMsg) {
+bool TMemIniFile::LoadFromFile(const QString& fileName, QString& errMsg, bool* refused) {
+    if (refused)
+        *refused = false;
     QFile file(fileName);
     if (!file.exists()) {
         Clear();
@@ -103,13 +111,53 @@ bool TMemIniFile::LoadFromFile(const QString& fileName, QString& errMsg) {
         errMsg = FileError(fileName, file.errorString());
         return false;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        errMsg = FileError(fileName, file.errorString());
+    // Checked before reading: a huge file would cost its size several times over in memory.
+    QString refusal;
+    QByteArray bytes;
+    if (file.size() > MaxFileSize) {
+        refusal = _("Die Datei %s ist größer als 4 MiB und keine Konfigurationsdatei; sie wird weder gelesen "
+                    "noch überschrieben");
+    } else {
+        bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            errMsg = FileError(fileName, file.errorString());
+            return false;
+        }
+        refusal = RefusalText(bytes);
+    }
+    if (!refusal.isEmpty()) {
+        errMsg = FormatText(refusal, {QDir::toNativeSeparators(fileName)});
+        if (refused)
+            *refused = true;
         return false;
     }
     LoadFromBytes(bytes);
     return true;
+}
+
+QString TMemIniFile::RefusalText(const QByteArray& bytes) {
+    for (char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 32 && u != '\t' && u != '\r' && u != '\n')
+            return _(
+                "Die Datei %s enthält Steuer- oder Nullzeichen und ist keine Konfigurationsdatei; sie wird "
+                "weder gelesen noch überschrieben");
+    }
+    // Blank text is an empty file; anything else needs at least one line that opens a section.
+    TMemIniFile ini;
+    ini.LoadFromBytes(bytes);
+    bool blank = true;
+    for (const TSection& section : ini.FSections) {
+        if (section.HasHeader)
+            return {};
+        for (const TLine& line : section.Lines)
+            blank = blank && IsBlank(line.Text);
+    }
+    if (blank)
+        return {};
+    return _(
+        "Die Datei %s enthält keinen Abschnitt wie [settings/General] und ist keine Konfigurationsdatei; "
+        "sie wird weder gelesen noch überschrieben");
 }
 
 QByteArray TMemIniFile::ToBytes() const {
@@ -133,7 +181,14 @@ QByteArray TMemIniFile::ToBytes() const {
             text += lineEnd;
         }
     }
-    return text.toUtf8();
+    if (FAnsi) {
+        // Windows-1252 only where it reads back as the same text: every character has a code there, and
+        // the bytes do not pass for UTF-8 (as pure ASCII they are the same in both).
+        const QByteArray ansi = ToAnsi(text);
+        if (DecodeUtf8OrAnsi(ansi) == text)
+            return ansi;
+    }
+    return FBom ? "\xEF\xBB\xBF" + text.toUtf8() : text.toUtf8();
 }
 
 bool TMemIniFile::SaveToFile(const QString& fileName, QString& errMsg) const {
@@ -239,6 +294,11 @@ void TMemIniFile::WriteText(const QString& section, const QString& key, QStringV
     }
     TSection* found = FindSection(section);
     if (!found) {
+        if (!FSections.isEmpty()) {
+            TSection& last = FSections.last();
+            if (last.Lines.isEmpty() ? last.HasHeader : !IsBlank(last.Lines.last().Text))
+                last.Lines.append({QString(), 0});
+        }
         FSections.append({section, true, QLatin1Char('[') + section + QLatin1Char(']'), {}});
         FLastSection = FSections.size() - 1;
         found = &FSections.last();
