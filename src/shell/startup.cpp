@@ -61,7 +61,8 @@ QString IniChoiceProblemText(TIniChoiceProblem problem, const QString& named, co
     return {};
 }
 
-QRect RestoreMainGeometry(const QRect& current, int height, int width, int top, int left, const QRect& screen) {
+QRect RestoreMainGeometry(const QRect& current, int height, int width, int top, int left,
+                          const QRect& screen) {
     QRect r = current;
     if (height > 180)
         r.setHeight(height);
@@ -73,4 +74,6 @@ QRect RestoreMainGeometry(const QRect& current, int height, int width, int top, 
     return r;
 }
 
-QString ProgramVersionText() { return QStringLiteral(VENTROLAB_VERSION); }
+QString ProgramVersionText() {
+    return QStringLiteral(VENTROLAB_VERSION);
+}
