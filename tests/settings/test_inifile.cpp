@@ -328,29 +328,41 @@ private Q_SLOTS:
             QCOMPARE(reread.ReadString("A", "k", QString()), value);
     }
 
-    // What is no INI file at all is refused with a message naming it, and the content stays as it was.
-    void refusesWhatIsNoIniFile_data() {
+    // What is no INI file at all is refused with a message naming it, and the content stays as it was;
+    // empty, blank and ordinary files are read.
+    void loadsOrRefuses_data() {
         QTest::addColumn<QByteArray>("file");
-        QTest::addColumn<qint64>("size"); // grown to this size with NUL bytes; 0: as it is
-        QTest::addColumn<QString>("reason");
+        QTest::addColumn<qint64>("size");    // grown to this size with NUL bytes; 0: as it is
+        QTest::addColumn<QString>("reason"); // empty: read
+        QTest::addColumn<QStringList>("sections");
         QByteArray random(1 << 20, '\0');
         quint32 x = 12345;
         for (char& c : random)
             c = char((x = x * 1103515245u + 12345u) >> 24);
-        QTest::newRow("random bytes") << random << qint64(0) << "Steuer- oder Nullzeichen";
+        const QStringList kept{"Kept"};
+        QTest::newRow("random bytes") << random << qint64(0) << "Steuer- oder Nullzeichen" << kept;
         QTest::newRow("NUL bytes in text")
-            << QByteArray("[A]\r\nx=1\0\r\n", 10) << qint64(0) << "Steuer- oder Nullzeichen";
+            << QByteArray("[A]\r\nx=1\0\r\n", 10) << qint64(0) << "Steuer- oder Nullzeichen" << kept;
         QTest::newRow("control character")
-            << QByteArray("[A]\r\nx=\x1B[0m\r\n") << qint64(0) << "Steuer- oder Nullzeichen";
+            << QByteArray("[A]\r\nx=\x1B[0m\r\n") << qint64(0) << "Steuer- oder Nullzeichen" << kept;
         QTest::newRow("text without a section")
-            << QByteArray("Dear user,\r\nx=1\r\n") << qint64(0) << "keinen Abschnitt";
-        QTest::newRow("larger than 4 MiB")
-            << QByteArray("[A]\r\n") << TMemIniFile::MaxFileSize + 1 << "größer als 4 MiB";
+            << QByteArray("Dear user,\r\nx=1\r\n") << qint64(0) << "keinen Abschnitt" << kept;
+        QTest::newRow("larger than 4 MiB") << QByteArray("[A]\r\n") << TMemIniFile::MaxFileSize + 1
+                                           << QString::fromUtf8("größer als 4 MiB") << kept;
+        QTest::newRow("empty") << QByteArray() << qint64(0) << QString() << QStringList();
+        QTest::newRow("blank lines and tabs")
+            << QByteArray("\r\n \t\r\n") << qint64(0) << QString() << QStringList();
+        QTest::newRow("entries before the first section")
+            << QByteArray("x=1\r\n[A]\r\n") << qint64(0) << QString() << QStringList{"A"};
+        QTest::newRow("Windows-1252") << QByteArray("[Gr\xF6\xDF"
+                                                    "e]\r\n")
+                                      << qint64(0) << QString() << QStringList{QString::fromUtf8("Größe")};
     }
-    void refusesWhatIsNoIniFile() {
+    void loadsOrRefuses() {
         QFETCH(QByteArray, file);
         QFETCH(qint64, size);
         QFETCH(QString, reason);
+        QFETCH(QStringList, sections);
         QTemporaryDir dir;
         const QString name = dir.filePath("a.ini");
         {
@@ -363,37 +375,11 @@ private Q_SLOTS:
         TMemIniFile ini;
         ini.LoadFromBytes("[Kept]\nx=1\n");
         QString errMsg;
-        bool refused = false;
-        QVERIFY(!ini.LoadFromFile(name, errMsg, &refused));
-        QVERIFY(refused);
-        QVERIFY2(errMsg.contains(name) && errMsg.contains(reason), qPrintable(errMsg));
-        QCOMPARE(ini.Sections(), QStringList({"Kept"}));
-    }
-
-    void takesBlankAndOrdinaryFiles_data() {
-        QTest::addColumn<QByteArray>("file");
-        QTest::addColumn<QStringList>("sections");
-        QTest::newRow("empty") << QByteArray() << QStringList();
-        QTest::newRow("blank lines and tabs") << QByteArray("\r\n \t\r\n") << QStringList();
-        QTest::newRow("entries before the first section") << QByteArray("x=1\r\n[A]\r\n") << QStringList{"A"};
-        QTest::newRow("Windows-1252") << QByteArray("[Gr\xF6\xDF"
-                                                    "e]\r\n")
-                                      << QStringList{QString::fromUtf8("Größe")};
-    }
-    void takesBlankAndOrdinaryFiles() {
-        QFETCH(QByteArray, file);
-        QFETCH(QStringList, sections);
-        QTemporaryDir dir;
-        const QString name = dir.filePath("a.ini");
-        QFile out(name);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(file);
-        out.close();
-        TMemIniFile ini;
-        QString errMsg;
-        bool refused = true;
-        QVERIFY2(ini.LoadFromFile(name, errMsg, &refused), qPrintable(errMsg));
-        QVERIFY(!refused);
+        bool refused = !reason.isEmpty();
+        QCOMPARE(ini.LoadFromFile(name, errMsg, &refused), reason.isEmpty());
+        QCOMPARE(refused, !reason.isEmpty());
+        if (!reason.isEmpty())
+            QVERIFY2(errMsg.contains(name) && errMsg.contains(reason), qPrintable(errMsg));
         QCOMPARE(ini.Sections(), sections);
     }
 
