@@ -51,6 +51,22 @@ struct TNumberText {
     }
     QStringView View() const { return QStringView(Chars, Size); }
 };
+// The text of a file as it is read: without byte order marks, UTF-8 or else Windows-1252 (ansi).
+QString DecodeText(const QByteArray& bytes, bool* ansi = nullptr, bool* bom = nullptr) {
+    // A byte order mark says nothing once the rest turns out not to be UTF-8; dropped first, it
+    // cannot end up as "ï»¿" in front of the first section.
+    const bool mark = bytes.startsWith("\xEF\xBB\xBF");
+    bool windows = false;
+    QString text = DecodeUtf8OrAnsi(mark ? bytes.mid(3) : bytes, &windows);
+    // A doubled mark is noise as well.
+    while (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    if (ansi)
+        *ansi = windows;
+    if (bom)
+        *bom = mark && !windows;
+    return text;
+}
 } // namespace
 
 void TMemIniFile::Clear() {
@@ -62,14 +78,7 @@ void TMemIniFile::Clear() {
 
 void TMemIniFile::LoadFromBytes(const QByteArray& bytes) {
     Clear();
-    // A byte order mark says nothing once the rest turns out not to be UTF-8; dropped first, it
-    // cannot end up as "ï»¿" in front of the first section.
-    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
-    QString text = DecodeUtf8OrAnsi(bom ? bytes.mid(3) : bytes, &FAnsi);
-    FBom = bom && !FAnsi;
-    // A doubled mark is noise as well.
-    while (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
+    const QString text = DecodeText(bytes, &FAnsi, &FBom);
     qsizetype start = 0;
     while (start < text.size()) {
         qsizetype end = start;
@@ -183,9 +192,10 @@ QByteArray TMemIniFile::ToBytes() const {
     }
     if (FAnsi) {
         // Windows-1252 only where it reads back as the same text: every character has a code there, and
-        // the bytes do not pass for UTF-8 (as pure ASCII they are the same in both).
+        // the bytes pass neither for UTF-8 (as pure ASCII they are the same in both) nor begin like a
+        // byte order mark.
         const QByteArray ansi = ToAnsi(text);
-        if (DecodeUtf8OrAnsi(ansi) == text)
+        if (DecodeText(ansi) == text)
             return ansi;
     }
     return FBom ? "\xEF\xBB\xBF" + text.toUtf8() : text.toUtf8();

@@ -301,6 +301,10 @@ private Q_SLOTS:
         QTest::newRow("Windows-1252 that would pass for UTF-8")
             << QByteArray("[A]\r\nk=\xFF\r\nx=\xC3\xA4\r\n") << QString::fromUtf8("1")
             << QByteArray("[A]\r\nk=1\r\nx=\xC3\x83\xC2\xA4\r\n");
+        // Windows-1252 beginning with the bytes of a byte order mark would lose them when read again.
+        QTest::newRow("Windows-1252 that begins like a byte order mark")
+            << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx=\xFF\r\n") << QString()
+            << QByteArray("\xC3\xAF\xC2\xBB\xC2\xBFx=\xC3\xBF\r\n");
         QTest::newRow("UTF-8 stays UTF-8") << QByteArray("[A]\r\nSize=Gr\xC3\xB6\xC3\x9F"
                                                          "e\r\n")
                                            << QString::fromUtf8("ä")
