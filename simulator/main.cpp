@@ -37,6 +37,7 @@ int main(int argc, char* argv[]) {
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
     sigaddset(&stopSignals, SIGHUP);
+    sigaddset(&stopSignals, SIGUSR1); // the parent-death signal, below
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     // A parent that went away closed our standard output: a plug message must not end us before the cleanup.
     std::signal(SIGPIPE, SIG_IGN);
@@ -55,7 +56,7 @@ int main(int argc, char* argv[]) {
         break;
     }
 
-    // Tied to the program that started it, also when that program is killed: the kernel sends SIGTERM (taken
+    // Tied to the program that started it, also when that program is killed: the kernel sends SIGUSR1 (taken
     // by the wait below) when the parent ends. A parent that ended before this line is seen by its new pid;
     // where no parent-death signal exists, the wait looks at the parent twice a second.
     const auto parentGone = [&] {
@@ -63,7 +64,7 @@ int main(int argc, char* argv[]) {
     };
 #ifdef __linux__
     if (commandLine.ParentPid > 0)
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        prctl(PR_SET_PDEATHSIG, SIGUSR1);
 #endif
     if (parentGone())
         return 0;
@@ -86,6 +87,7 @@ int main(int argc, char* argv[]) {
         commandLine.ExitAfterS > 0 ? Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                                         std::chrono::duration<double>(commandLine.ExitAfterS))
                                    : Clock::time_point::max();
+    bool parentDying = false;
     while (!parentGone()) {
         const Clock::time_point now = Clock::now();
         if (now >= deadline)
@@ -93,10 +95,17 @@ int main(int argc, char* argv[]) {
         const auto slice = std::chrono::duration_cast<std::chrono::nanoseconds>(
             std::min<Clock::duration>(deadline - now, std::chrono::milliseconds(500)));
         const timespec timeout{time_t(slice.count() / 1000000000), long(slice.count() % 1000000000)};
-        if (sigtimedwait(&stopSignals, nullptr, &timeout) >= 0)
+        const int signal = sigtimedwait(&stopSignals, nullptr, &timeout);
+        if (signal >= 0) {
+            parentDying = signal == SIGUSR1;
             break;
+        }
     }
     sim.Stop();
+    // The signal comes when the thread that started us ends; the rest of a killed program may still be on its
+    // way out, and until then it is our parent.
+    for (int i = 0; parentDying && !parentGone() && i < 200; ++i)
+        usleep(10000);
     // The device folder of a program that is gone has nobody left to remove it; only an empty one goes.
     if (parentGone() && !commandLine.Options.DeviceDir.isEmpty())
         QDir().rmdir(commandLine.Options.DeviceDir);
