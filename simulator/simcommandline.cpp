@@ -142,6 +142,7 @@ TSimParse ParseSimCommandLine(const QStringList& arguments, TSimCommandLine& res
         {"unplug-repeat", "Repeat the unplug/replug cycle."},
         {"locked", "The port exists but cannot be opened."},
         {"exit-after", "Stop after this many seconds.", "s"},
+        {"parent-pid", "Stop when this process, the one that started the simulator, ends.", "pid"},
         {"verbose", "Log the traffic to standard error."},
     };
     parser.addOptions(options);
@@ -213,6 +214,8 @@ TSimParse ParseSimCommandLine(const QStringList& arguments, TSimCommandLine& res
         f.PortLocked = has("locked");
         if (has("exit-after"))
             result.ExitAfterS = DoubleValue(parser, "exit-after", 0.001, 1e9);
+        if (has("parent-pid"))
+            result.ParentPid = IntValue(parser, "parent-pid", 1, INT_MAX);
         result.Verbose = has("verbose");
     } catch (const TOptionError& e) {
         text = e.Text;

@@ -1,6 +1,7 @@
 #include "cliapp.h"
 
 #include "discovery.h"
+#include "errormemory.h"
 #include "framing.h"
 #include "inifile.h"
 #include "language.h"
@@ -11,6 +12,7 @@
 #include "simulatedinstrument.h"
 #include "startup.h"
 #include "statusdecoder.h"
+#include "textconfig.h"
 #include "translate.h"
 
 #include <QCoreApplication>
@@ -169,6 +171,14 @@ bool TCliApp::RunUntil(const std::function<bool()>& done, int ms) {
     return done();
 }
 
+void TCliApp::UseClient(int id, TSessionClient& core) {
+    FSession->SetClient(FClientID, nullptr);
+    FSession->Clients()[FClientID].isOpen = false;
+    FClientID = id;
+    FSession->SetClient(id, &core);
+    FSession->Clients()[id].isOpen = true;
+}
+
 void TCliApp::UseClientID(int id) {
     FSession->SetClient(FClientID, nullptr);
     FSession->Clients()[FClientID].isOpen = false;
@@ -284,6 +294,10 @@ int TCliApp::RunCommand() {
         return CmdStatus();
     if (c == QLatin1String("presets"))
         return FOptions.SubCommand == QLatin1String("export") ? CmdPresetsExport() : CmdPresetsImport();
+    if (c == QLatin1String("config"))
+        return CmdConfig();
+    if (c == QLatin1String("errors"))
+        return CmdErrors();
     Error(QStringLiteral("%1 is not available in this build").arg(c));
     return ExitFailed;
 }
@@ -353,4 +367,95 @@ int TCliApp::CmdPresetsImport() {
         return ExitFailed;
     }
     return plan.Alarms.isEmpty() ? ExitDone : ExitFailed;
+}
+
+namespace {
+// The text configuration's reports: alarms to stderr, the line count to the progress bar.
+class TCliTextConfigView : public TTextConfigView {
+public:
+    TCliProgress Progress{QStringLiteral("config")};
+    bool Failed = false;
+    void WindowStatus(const QString& text, bool alarm) override {
+        if (alarm) {
+            Progress.Finish();
+            TCliApp::Error(text);
+            Failed = true;
+        }
+    }
+    void LinesChanged() override {}
+    void ProgressChanged(int position, int total) override { Progress.Show(position, total); }
+    void RunningChanged() override {}
+};
+
+class TCliErrorMemoryView : public TErrorMemoryView {
+public:
+    void RowsCleared() override {}
+    void RowAdded(const TErrMemRow&) override {}
+    void ShowSystemMessages() override {}
+};
+
+// Counts the replies of an error memory read, so the command knows when the read is complete: the highest
+// entry number first ("TII"), then one reply per entry from there down to the lowest entry read.
+class TErrorReadCounter : public TSessionClient {
+public:
+    explicit TErrorReadCounter(TErrorMemory& memory) : FMemory(memory) {}
+    int Replies = 0;
+    int Expected = -1;
+    int Failed = 0;
+    bool Complete() const { return Expected >= 0 && Replies >= Expected; }
+    void SetOnOffLine(bool online) override { FMemory.SetOnOffLine(online); }
+    void TimerEvent(int interval) override { FMemory.TimerEvent(interval); }
+    void RXData(int status, int tag, const QString& data) override {
+        ++Replies;
+        if (status != 10)
+            ++Failed;
+        FMemory.RXData(status, tag, data);
+        if (data.startsWith(QLatin1String("TII")) && Expected < 0)
+            Expected = 1 + int(FMemory.NextEntry() - FMemory.LowestEntry() + 1);
+    }
+
+private:
+    TErrorMemory& FMemory;
+};
+} // namespace
+
+int TCliApp::CmdConfig() {
+    TCliTextConfigView view;
+    TTextConfig config(*FSession, view);
+    UseClient(TTextConfig::ClientID, config);
+    const bool send = FOptions.SubCommand == QLatin1String("send");
+    if (!config.LoadFile(FOptions.Names.first(), send ? TTextConfig::TextFile : TTextConfig::TemplateFile))
+        return ExitFailed;
+    if (!send)
+        config.ParseLines();
+    if (!config.Start(send ? TTextConfig::SendText : TTextConfig::ReadOut))
+        return ExitFailed;
+    RunUntil([&] { return !config.Running() || !FSession->IsOnline(); }, 24 * 3600 * 1000);
+    view.Progress.Finish();
+    if (config.Running()) {
+        Error(StopRequested() ? QStringLiteral("stopped") : QStringLiteral("the instrument went offline"));
+        return ExitFailed;
+    }
+    if (view.Failed)
+        return ExitFailed;
+    if (!send && !config.SaveFile(FOptions.Output))
+        return ExitFailed;
+    return ExitDone;
+}
+
+int TCliApp::CmdErrors() {
+    TCliErrorMemoryView view;
+    TErrorMemory memory(*FSession, view);
+    TErrorReadCounter counter(memory);
+    UseClient(TErrorMemory::ClientID, counter);
+    memory.Read();
+    RunUntil([&] { return counter.Complete() || counter.Failed > 0; }, 600000);
+    if (!counter.Complete() || counter.Failed > 0) {
+        Error(StopRequested() ? QStringLiteral("stopped")
+                              : QStringLiteral("the error memory could not be read"));
+        return ExitFailed;
+    }
+    for (const TErrMemRow& row : memory.Rows())
+        Out(ErrMemExportLine(row));
+    return ExitDone;
 }

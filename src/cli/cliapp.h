@@ -87,6 +87,10 @@ private:
     int CmdStatus();
     int CmdPresetsExport();
     int CmdPresetsImport();
+    int CmdConfig();
+    int CmdErrors();
+    // Registers core as the client of id for the running command.
+    void UseClient(int id, TSessionClient& core);
 
     TCliOptions FOptions;
     std::unique_ptr<TSession> FSession;

@@ -231,6 +231,11 @@ void TErrorMemory::ClearAll() {
         FHost.SendCommand(ClientID, QStringLiteral("SHD;417;382"), 0);
 }
 
+QString ErrMemExportLine(const TErrMemRow& row) {
+    return row.Caption + QStringLiteral("; ") + QString::number(row.ImageIndex) + QStringLiteral("; ") +
+           row.Columns.join(QStringLiteral("; "));
+}
+
 void TErrorMemory::Export() {
     const QString dashes = QStringLiteral("-----");
     const QStringList captions = ErrMemColumnCaptions();
@@ -238,9 +243,7 @@ void TErrorMemory::Export() {
     FHost.ShowInfo(captions.first() + QStringLiteral("; ") + _("Typ") + QStringLiteral("; ") +
                    captions.mid(1).join(QStringLiteral("; ")));
     for (const TErrMemRow& row : FRows)
-        FHost.ShowMessageLine(row.Caption + QStringLiteral("; ") + QString::number(row.ImageIndex) +
-                                  QStringLiteral("; ") + row.Columns.join(QStringLiteral("; ")),
-                              ErrMemClassColour(row.ImageIndex));
+        FHost.ShowMessageLine(ErrMemExportLine(row), ErrMemClassColour(row.ImageIndex));
     FHost.ShowInfo(dashes + QLatin1Char(' ') + _("Ende Fehlerspeicher") + QLatin1Char(' ') + dashes);
     FHost.ShowInfo(_("Fehlerspeicher exportiert"));
     FView.ShowSystemMessages();

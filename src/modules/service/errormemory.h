@@ -31,6 +31,8 @@ QStringList ErrMemColumnCaptions();
 
 // Export colour of an entry class: 0 green, 1 red, 2 amber, any other black.
 QColor ErrMemClassColour(int entryClass);
+// One entry as the export writes it: caption; class; the columns, joined by "; ".
+QString ErrMemExportLine(const TErrMemRow& row);
 
 // What the error memory reports to its window.
 class TErrorMemoryView {
