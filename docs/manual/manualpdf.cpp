@@ -16,13 +16,14 @@
 #include <QTextFragment>
 #include <QTextFrame>
 #include <QTextImageFormat>
+#include <QTextTable>
 
 #include <algorithm>
 #include <cstdio>
 
 namespace {
 constexpr int Dpi = 300;
-constexpr double ScreenDpi = 96.0; // the pictures are screen pixels
+constexpr double ScreenDpi = 96.0; // the pictures are screen pixels, and so are the lengths of text formats
 
 int Fail(const QString& why) {
     std::fprintf(stderr, "manualpdf: %s\n", qPrintable(why));
@@ -39,6 +40,42 @@ QList<QPair<int, QTextImageFormat>> Images(QTextDocument& doc) {
                 images.append({fragment.position(), fragment.charFormat().toImageFormat()});
         }
     return images;
+}
+// Room around headings, tables with thin single lines and some padding, code on a light grey ground: the
+// Markdown importer's defaults are made for the screen. Lengths of formats are in screen pixels (the layout
+// scales them to the writer's resolution).
+void Style(QTextDocument& doc) {
+    constexpr double Pt = ScreenDpi / 72.0;
+    QTextCursor cursor(&doc);
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        QTextBlockFormat format = block.blockFormat();
+        const int level = format.headingLevel();
+        if (level > 0) {
+            format.setTopMargin((level == 1 ? 0 : level == 2 ? 7 : 4) * Pt);
+            format.setBottomMargin(2 * Pt);
+        } else if (format.hasProperty(QTextFormat::BlockCodeLanguage)) { // a code block
+            format.setBackground(QColor(0xF0, 0xF0, 0xF0));
+            format.setLeftMargin(3 * Pt);
+        } else {
+            continue;
+        }
+        cursor.setPosition(block.position());
+        cursor.setBlockFormat(format);
+    }
+    for (QTextFrame* frame : doc.rootFrame()->childFrames())
+        if (auto* table = qobject_cast<QTextTable*>(frame)) {
+            QTextTableFormat format = table->format();
+            format.setBorderCollapse(true);
+            format.setBorder(0.4 * Pt);
+            format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+            format.setBorderBrush(QColor(0xA0, 0xA0, 0xA0));
+            format.setCellSpacing(0);
+            format.setCellPadding(1.2 * Pt);
+            format.setTopMargin(1.5 * Pt);
+            format.setBottomMargin(3 * Pt);
+            format.setHeaderRowCount(1);
+            table->setFormat(format);
+        }
 }
 } // namespace
 
@@ -81,6 +118,8 @@ int main(int argc, char** argv) {
         return f;
     }());
 
+    Style(doc);
+
     // Pictures at their screen size, or narrower when the text is narrower.
     const QDir base(args.at(2));
     for (const auto& [position, format] : Images(doc)) {
@@ -89,7 +128,8 @@ int main(int argc, char** argv) {
         if (image.isNull())
             return Fail(QStringLiteral("picture %1 not found in %2").arg(name, base.path()));
         doc.addResource(QTextDocument::ImageResource, QUrl(name), image);
-        const double scale = std::min(Dpi / ScreenDpi, body.width() / image.width());
+        // Screen pixels, like every length of a format; at most the text's width.
+        const double scale = std::min(1.0, body.width() * ScreenDpi / Dpi / image.width());
         QTextImageFormat sized = format;
         sized.setWidth(image.width() * scale);
         sized.setHeight(image.height() * scale);
@@ -111,6 +151,7 @@ int main(int argc, char** argv) {
         painter.save();
         const QRectF view(0, i * body.height(), body.width(), body.height());
         painter.translate(0, -view.top());
+        painter.setClipRect(view); // a table that goes on over the page draws its frame beyond it
         QAbstractTextDocumentLayout::PaintContext context;
         context.clip = view;
         doc.documentLayout()->draw(&painter, context);
