@@ -11,5 +11,9 @@ void RegisterBuiltinCommands(TQt552Simulator& sim, quint32 seed);
 // "GID", "GIN", "GIS", "GIB", "GIE", "GIO" (status polling) and "GMV" (live values).
 void RegisterStatusCommands(TQt552Simulator& sim, quint32 seed);
 
+// Adjustment data ("GCx"/"SCx", "SMA", "SAB", "SAT"), production data and counters ("GLx"/"SLx") and the
+// memory monitor's memories ("GHM"/"SHM"), each with stored state.
+void RegisterServiceCommands(TQt552Simulator& sim);
+
 // Measuring range index of an ion concentration: the finest of the eight ranges whose full scale holds it.
 int IonRangeIndex(qint64 ions);
