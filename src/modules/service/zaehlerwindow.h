@@ -1,0 +1,54 @@
+// TfZaehler, the window "Zählerstände": production data (serial number, MAC address, operating hours,
+// personalisation, servo travel, preamplifier) and the adjustment and event counters, through TZaehler.
+#pragma once
+
+#include "fieldview.h"
+#include "orvform.h"
+#include "zaehler.h"
+
+#include <array>
+
+class QLineEdit;
+class QPushButton;
+class QStatusBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+class TfZaehler : public TOrvForm, private TFieldListener {
+    Q_OBJECT
+public:
+    TfZaehler(TShellContext& context, TModuleHost& host, QWidget* parent = nullptr);
+
+    void SetOnOffLine(bool online) override;
+    void RXData(int status, int tag, const QString& data) override;
+    void SwitchLanguage() override;
+
+    TZaehler& Core() { return FCore; }
+    QLineEdit* Edit(TZaehler::TField field) const { return FEdits[field]; }
+    QTreeWidget* List(TZaehler::TList list) const { return list == TZaehler::AdjustmentList ? lvJC : lvEC; }
+
+    QTreeWidget* lvJC = nullptr;
+    QTreeWidget* lvEC = nullptr;
+    QStatusBar* stb1 = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FieldsChanged() override;
+    void StatusChanged(const QString& text, bool alarm) override;
+    void FocusField(int field) override;
+
+    QPushButton* Button(const char* name, const char* caption, std::function<void()> click);
+    QLineEdit* AddEdit(TZaehler::TField field, const char* name, int maxLength, bool digitsOnly = false);
+    QTreeWidget* AddList(TZaehler::TList list, const char* name);
+    void ShowList(TZaehler::TList list);
+    // The input query of a clicked row.
+    void RowClicked(TZaehler::TList list, QTreeWidgetItem* item);
+
+    TModuleHost& FHost;
+    TZaehler FCore;
+    TWindowTexts FTexts;
+    std::array<QLineEdit*, TZaehler::FieldCount> FEdits{};
+    QList<QPushButton*> FLinkButtons;
+};

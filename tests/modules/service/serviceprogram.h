@@ -1,0 +1,85 @@
+// The running program in service mode with one simulated instrument in a private device directory, for the
+// service windows' tests against the simulator.
+#pragma once
+
+#include "discovery.h"
+#include "mainwindow.h"
+#include "qt552simulator.h"
+#include "registermodules.h"
+#include "settingsmanager.h"
+#include "waituntil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <memory>
+
+struct TServiceProgram {
+    QTemporaryDir Dir;
+    std::unique_ptr<TQt552Simulator> Sim;
+    std::unique_ptr<TForm1> Window;
+
+    explicit TServiceProgram(const TSimOptions& sim = Instrument()) {
+        TSimOptions options = sim;
+        options.DeviceDir = Dir.filePath(QStringLiteral("devices"));
+        QDir().mkpath(options.DeviceDir);
+        qputenv(DeviceDirVariable, QFile::encodeName(options.DeviceDir));
+        const QString ini = Dir.filePath(QStringLiteral("service.ini"));
+        QFile file(ini);
+        if (!file.open(QIODevice::WriteOnly) || file.write("[settings/General]\r\nConfirmExit=0\r\n") < 0)
+            qFatal("cannot write %s", qPrintable(ini));
+        file.close();
+        Sim = std::make_unique<TQt552Simulator>(options);
+        if (!Sim->Start())
+            qFatal("simulator: %s", qPrintable(Sim->ErrorText()));
+        RegisterModuleWindows();
+        Window = std::make_unique<TForm1>(QStringList{QStringLiteral("-C"), ini, QStringLiteral("Service")});
+        Window->resize(1024, 768);
+        Window->show();
+    }
+    ~TServiceProgram() {
+        if (Window)
+            Window->CloseWithoutConfirmation();
+    }
+    static TSimOptions Instrument() {
+        TSimOptions o;
+        o.State.Varying = false;
+        return o;
+    }
+    // Online, then the device window of id, open and shown.
+    template <class T> T* Open(int id) {
+        if (!WaitUntil([&] { return Window->IsOnline(); }, 8000))
+            return nullptr;
+        Window->OpenWindow(id);
+        return qobject_cast<T*>(Window->ClientWindow(id));
+    }
+};
+
+// The state a line edit shows, read back from its colour.
+inline TFieldState ShownState(const QWidget* field) {
+    if (!field->autoFillBackground())
+        return TFieldState::Normal;
+    const QColor shown = field->palette().color(QPalette::Base);
+    for (TFieldState s : {TFieldState::Pending, TFieldState::Queued, TFieldState::Valid, TFieldState::Failed})
+        if (FieldColour(s) == shown)
+            return s;
+    return TFieldState::Normal;
+}
+
+// Switches the program language (0 German, 1 English) as the settings window does.
+inline void SwitchProgramLanguage(TForm1& window, int language) {
+    window.Settings().SetInt(QStringLiteral("General/ProgLang"), language);
+    QString error;
+    if (!window.WriteSettings(error))
+        qFatal("settings: %s", qPrintable(error));
+    window.ApplySettings(false);
+}
+
+// With VENTROLAB_SHOTS naming a folder, the picture of the whole program goes there, to be looked at.
+inline void SaveShot(QWidget& window, const QString& name) {
+    const QString dir = qEnvironmentVariable("VENTROLAB_SHOTS");
+    if (!dir.isEmpty())
+        window.grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+}
