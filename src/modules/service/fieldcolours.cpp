@@ -1,6 +1,8 @@
 // Field colours, input rules and typed-number parsing of the service windows.
 #include "fieldcolours.h"
 
+#include "translate.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -40,13 +42,13 @@ TKeyVerdict CheckKey(TInputRule rule, QChar key, QChar decimalPoint) {
         if (key == QLatin1Char('-'))
             return verdict;
         verdict.Accept = false;
-        verdict.Refusal = "Nur Zeichen \"0123456789.,\" möglich!";
+        verdict.Refusal = N_("Nur Zeichen \"0123456789.,\" möglich!");
         return verdict;
     case TInputRule::MonthYear:
         if (key == QLatin1Char('/'))
             return verdict;
         verdict.Accept = false;
-        verdict.Refusal = "Nur Zeichen \"0123456789/\" möglich!";
+        verdict.Refusal = N_("Nur Zeichen \"0123456789/\" möglich!");
         return verdict;
     }
     return verdict;

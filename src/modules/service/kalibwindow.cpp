@@ -51,9 +51,9 @@ TfKalib::TfKalib(TShellContext& context, TModuleHost& host, QWidget* parent)
         grid->addWidget(unit(unitText), 0, 1);
         grid->addWidget(label(N_("errechneter Offset")), 0, 2);
         grid->addWidget(AddEdit(offset, offsetName, TInputRule::Free, true), 0, 3);
-        grid->addWidget(Button(readName, N_("Lesen"), std::move(read)), 0, 4);
-        grid->addWidget(Button(writeName, N_("Schreiben"), std::move(write)), 0, 5);
-        grid->setColumnStretch(2, 1);
+        grid->addWidget(Button(readName, N_("Lesen"), std::move(read)), 0, 5);
+        grid->addWidget(Button(writeName, N_("Schreiben"), std::move(write)), 0, 6);
+        grid->setColumnStretch(4, 1);
         return g;
     };
 
@@ -142,7 +142,7 @@ TfKalib::TfKalib(TShellContext& context, TModuleHost& host, QWidget* parent)
         levelRow->addStretch();
         levelRow->addWidget(Button(neg ? "btnAnaOutNegSet" : "btnAnaOutPosSet", N_("Setzen"),
                                    [this, output] { FCore.SetOutputLevel(output); }));
-        grid->addWidget(levels, 1, 0, 1, 6);
+        grid->addWidget(levels, 1, 0, 1, 7);
         (neg ? rgAnaOutNegSet : rgAnaOutPosSet) = buttons;
         voltagesLayout->addWidget(g);
     }
@@ -154,13 +154,13 @@ TfKalib::TfKalib(TShellContext& context, TModuleHost& host, QWidget* parent)
         grid->addWidget(unit("V"), 0, 2);
         grid->addWidget(label(N_("Letzte Prüfung am")), 0, 3);
         grid->addWidget(AddEdit(TKalib::RTCDatum, "eRTCDatum", TInputRule::Decimal), 0, 4);
-        grid->addWidget(Button("btnReadRTC", N_("Lesen"), [this] { FCore.ReadRTC(); }), 0, 5);
-        grid->addWidget(Button("btnStartRTCPruefung", N_("Prüfen"), [this] { FCore.StartRTCCheck(); }), 0, 6);
+        grid->addWidget(Button("btnReadRTC", N_("Lesen"), [this] { FCore.ReadRTC(); }), 0, 6);
+        grid->addWidget(Button("btnStartRTCPruefung", N_("Prüfen"), [this] { FCore.StartRTCCheck(); }), 0, 7);
         lblRTCCheck = new QLabel(g);
         lblRTCCheck->setObjectName(QStringLiteral("lblRTCCheck"));
         lblRTCCheck->hide();
-        grid->addWidget(lblRTCCheck, 1, 0, 1, 7);
-        grid->setColumnStretch(3, 1);
+        grid->addWidget(lblRTCCheck, 1, 0, 1, 8);
+        grid->setColumnStretch(5, 1);
         voltagesLayout->addWidget(g);
     }
     voltagesLayout->addStretch();

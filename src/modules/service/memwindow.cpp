@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -53,12 +54,15 @@ TfMem::TfMem(TShellContext& context, TModuleHost& host, QWidget* parent)
     QLineEdit* anz = edit(TMemMon::Anz, "eAnz");
     new TFieldKeyFilter(anz, TInputRule::Digits, {});
     anz->setMaxLength(2);
+    anz->setMaximumWidth(anz->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12);
 
     auto* grid = new QGridLayout;
     grid->addWidget(label(N_("Speicher")), 0, 0);
     grid->addWidget(tsTarget, 0, 1);
     grid->addWidget(label(N_("Adresse")), 0, 2);
-    grid->addWidget(edit(TMemMon::Adr, "eAdr"), 0, 3);
+    QLineEdit* adr = edit(TMemMon::Adr, "eAdr");
+    adr->setMinimumWidth(adr->fontMetrics().horizontalAdvance(QStringLiteral("$00000000")) + 12);
+    grid->addWidget(adr, 0, 3);
     grid->addWidget(label(N_("Anzahl")), 0, 4);
     grid->addWidget(anz, 0, 5);
     grid->addWidget(label(N_("Zeichen (max. 19)")), 0, 6);
@@ -87,6 +91,10 @@ TfMem::TfMem(TShellContext& context, TModuleHost& host, QWidget* parent)
     lvMem->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvMem->verticalHeader()->hide();
     lvMem->verticalHeader()->setDefaultSectionSize(lvMem->fontMetrics().height() + 4);
+    // Room for ten requests, so the log is never a sliver.
+    lvMem->setMinimumHeight(lvMem->horizontalHeader()->sizeHint().height() +
+                            10 * (lvMem->fontMetrics().height() + 4) +
+                            lvMem->horizontalScrollBar()->sizeHint().height() + 4);
     for (int c = 0; c < lvMem->columnCount(); ++c)
         lvMem->setColumnWidth(c, c < 5 ? HeaderWidths[c] : DataWidth);
     connect(lvMem, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {

@@ -260,23 +260,23 @@ std::optional<quint64> TZaehler::ParseMAC(const QString& text) {
 TZaehler::TMACResult TZaehler::MACFromSerial(const QString& serial, quint64 base) {
     TMACResult result;
     if (serial.size() < SerNrMinLength) {
-        result.Refusal = "Seriennummer zu kurz";
+        result.Refusal = N_("Seriennummer zu kurz");
         return result;
     }
     const qsizetype first = serial.indexOf(QLatin1Char('N'));
     if (first < 0) {
-        result.Refusal = "Seriennummer muss \"N\" enthalten";
+        result.Refusal = N_("Seriennummer muss \"N\" enthalten");
         return result;
     }
     const qsizetype next = serial.indexOf(QLatin1Char('N'), first + 1);
     const QString running = serial.mid(first + 1, next < 0 ? -1 : next - first - 1);
     const std::optional<qint64> number = ParseTypedInteger(running);
     if (!number) {
-        result.Refusal = "Keine gültige laufende Nummer in Seriennummer gefunden";
+        result.Refusal = N_("Keine gültige laufende Nummer in Seriennummer gefunden");
         return result;
     }
     if (*number < FirstRunningNumber) {
-        result.Refusal = "Laufende Nummer in Seriennummer ist zu klein";
+        result.Refusal = N_("Laufende Nummer in Seriennummer ist zu klein");
         return result;
     }
     const quint64 address = base + quint64(*number - FirstRunningNumber);

@@ -19,6 +19,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TfZaehler::TfZaehler(TShellContext& context, TModuleHost& host, QWidget* parent)
     : TOrvForm(context, parent), FHost(host), FCore(host) {
     FClientID = TZaehler::ClientID;
@@ -48,6 +50,8 @@ TfZaehler::TfZaehler(TShellContext& context, TModuleHost& host, QWidget* parent)
         grid->addWidget(Button("btnMACAddrGenerate", N_("Generieren"), [this] { FCore.GenerateMAC(); }), 1,
                         3);
         grid->setColumnStretch(1, 1);
+        FEdits[TZaehler::MACAddr]->setMinimumWidth(
+            fontMetrics().horizontalAdvance(QStringLiteral("00:00:00:00:00:00")) + 16);
         left->addLayout(grid);
     }
     {
@@ -214,6 +218,9 @@ void TfZaehler::ShowList(TZaehler::TList list) {
         for (int c = 0; c < 3; ++c)
             item->setForeground(c, colour);
     }
+    // The captions of both languages are longer than the design's 130 pixels in places.
+    tree->resizeColumnToContents(0);
+    tree->setColumnWidth(0, std::max(tree->columnWidth(0), 130));
 }
 
 void TfZaehler::showEvent(QShowEvent* event) {

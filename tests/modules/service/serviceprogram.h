@@ -3,6 +3,7 @@
 #pragma once
 
 #include "discovery.h"
+#include "fieldcolours.h"
 #include "mainwindow.h"
 #include "qt552simulator.h"
 #include "registermodules.h"
@@ -53,7 +54,10 @@ struct TServiceProgram {
         if (!WaitUntil([&] { return Window->IsOnline(); }, 8000))
             return nullptr;
         Window->OpenWindow(id);
-        return qobject_cast<T*>(Window->ClientWindow(id));
+        T* window = qobject_cast<T*>(Window->ClientWindow(id));
+        if (window)
+            window->parentWidget()->showMaximized();
+        return window;
     }
 };
 
@@ -68,13 +72,16 @@ inline TFieldState ShownState(const QWidget* field) {
     return TFieldState::Normal;
 }
 
-// Switches the program language (0 German, 1 English) as the settings window does.
+// Switches the program language (0 German, 1 English) as the settings window does; the program goes
+// offline for it and comes back.
 inline void SwitchProgramLanguage(TForm1& window, int language) {
     window.Settings().SetInt(QStringLiteral("General/ProgLang"), language);
     QString error;
     if (!window.WriteSettings(error))
         qFatal("settings: %s", qPrintable(error));
     window.ApplySettings(false);
+    if (!WaitUntil([&] { return window.IsOnline(); }, 8000))
+        qFatal("not online again after the language switch");
 }
 
 // With VENTROLAB_SHOTS naming a folder, the picture of the whole program goes there, to be looked at.

@@ -110,11 +110,15 @@ private Q_SLOTS:
         QCOMPARE(w->tabs->currentIndex(), 0);
         SwitchProgramLanguage(*p.Window, 1);
         QCOMPARE(w->tabs->tabText(1), QStringLiteral("Voltages && Sensors"));
+        w->parentWidget()->showNormal();
+        RunFor(50);
+        SaveShot(*p.Window, QStringLiteral("kalib-first-open"));
         w->parentWidget()->showMaximized();
         ButtonOf(w, "btnReadData")->click();
         QVERIFY(WaitUntil([&] { return !w->lblRTCCheck->isHidden(); }, 8000));
         w->tabs->setCurrentIndex(1);
-        QVERIFY(WaitUntil([&] { return ShownState(w->Edit(TKalib::AnaOutPosIncr)) == TFieldState::Valid; }, 5000));
+        QVERIFY(WaitUntil([&] { return ShownState(w->Edit(TKalib::AnaOutPosIncr)) == TFieldState::Valid; },
+                          5000));
         Retype(w->Edit(TKalib::Akku), QStringLiteral("x"));
         RunFor(100);
         SaveShot(*p.Window, QStringLiteral("kalib-voltages"));
