@@ -180,7 +180,7 @@ QTreeWidget* TfZaehler::AddList(TZaehler::TList list, const char* name) {
     tree->setColumnWidth(1, 60);
     tree->setColumnWidth(2, 80);
     tree->setSelectionMode(QAbstractItemView::SingleSelection);
-    tree->setMinimumWidth(130 + 60 + 80 + 24);
+    tree->setMinimumWidth(220);
     connect(tree, &QTreeWidget::itemClicked, this,
             [this, list](QTreeWidgetItem* item) { RowClicked(list, item); });
     (list == TZaehler::AdjustmentList ? lvJC : lvEC) = tree;
