@@ -27,7 +27,7 @@ QString WireDecimal(double value, int decimals) {
 }
 } // namespace
 
-TKalib::TKalib(TModuleHost& host, TClock clock) : FHost(host), FClock(std::move(clock)) {}
+TKalib::TKalib(TModuleHost& host, TClock clock) : TFieldCore(host, ClientID), FClock(std::move(clock)) {}
 
 qint64 TKalib::Now() const {
     if (FClock)
@@ -36,38 +36,11 @@ qint64 TKalib::Now() const {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-void TKalib::Changed() {
-    if (FListener)
-        FListener->FieldsChanged();
-}
-
-void TKalib::Status(const QString& text, bool alarm) {
-    if (FListener)
-        FListener->StatusChanged(text, alarm);
-}
-
-void TKalib::Send(const QString& command, int tag) {
-    FHost.SendCommand(ClientID, command, tag);
-}
-
-void TKalib::Mark(std::initializer_list<TField> fields, TFieldState state) {
-    for (TField f : fields)
-        FFields[f].State = state;
-    Changed();
-}
-
-bool TKalib::Refuse(std::initializer_list<TField> red, const QString& text) {
-    Mark(red, TFieldState::Failed);
+bool TKalib::Refuse(TField red, const QString& text) {
+    Mark({red}, TFieldState::Failed);
     Status(text, true);
-    if (FListener && red.size() > 0)
-        FListener->FocusField(*red.begin());
+    Focus(red);
     return false;
-}
-
-void TKalib::EditField(TField field, const QString& text) {
-    FFields[field].Text = text;
-    FFields[field].State = TFieldState::Normal;
-    Changed();
 }
 
 void TKalib::EditLastServiceDate(const QDate& date) {
@@ -177,7 +150,7 @@ void TKalib::StartTouchAdjustment() {
 bool TKalib::SetLastWartung() {
     const QString hours = FFields[LastWartungStunden].Text.trimmed();
     if (hours.isEmpty() || !AllDigits(hours))
-        return Refuse({LastWartungStunden}, _("Service-Stundenangabe ist ungültig"));
+        return Refuse(LastWartungStunden, _("Service-Stundenangabe ist ungültig"));
     Send(QStringLiteral("SCL;%1;%2").arg(FLastServiceDate.toString(QStringLiteral("dd.MM.yyyy")), hours),
          TagWrite);
     Mark({LastWartungDatum, LastWartungStunden}, TFieldState::Queued);
@@ -188,9 +161,9 @@ bool TKalib::SetNextWartung() {
     const QString hours = FFields[NextWartungStunden].Text.trimmed();
     const QString date = FFields[NextWartungDatum].Text.trimmed();
     if (hours.isEmpty() || !AllDigits(hours))
-        return Refuse({NextWartungStunden}, _("Service-Stundenangabe ist ungültig"));
+        return Refuse(NextWartungStunden, _("Service-Stundenangabe ist ungültig"));
     if (date.isEmpty() || !AllDigits(date, QStringLiteral("/")))
-        return Refuse({NextWartungDatum}, _("Service-Datum ist ungültig"));
+        return Refuse(NextWartungDatum, _("Service-Datum ist ungültig"));
     Send(QStringLiteral("SCD;%1;%2").arg(date, hours), TagWrite);
     Mark({NextWartungDatum, NextWartungStunden}, TFieldState::Queued);
     return true;
@@ -199,7 +172,7 @@ bool TKalib::SetNextWartung() {
 bool TKalib::SetAkku() {
     const std::optional<double> volts = ParseTypedDecimal(FFields[Akku].Text);
     if (!volts)
-        return Refuse({Akku}, _("Spannungswert ist ungültig"));
+        return Refuse(Akku, _("Spannungswert ist ungültig"));
     Send(QStringLiteral("SCB;") + WireDecimal(*volts, 3), TagWrite);
     Mark({Akku, AkkuOffset}, TFieldState::Queued);
     return true;
@@ -208,7 +181,7 @@ bool TKalib::SetAkku() {
 bool TKalib::Set5V() {
     const std::optional<double> volts = ParseTypedDecimal(FFields[V5].Text);
     if (!volts)
-        return Refuse({V5}, _("Spannungswert ist ungültig"));
+        return Refuse(V5, _("Spannungswert ist ungültig"));
     Send(QStringLiteral("SCV;") + WireDecimal(*volts, 3), TagWrite);
     Mark({V5, V5Offset}, TFieldState::Queued);
     return true;
@@ -218,7 +191,7 @@ bool TKalib::SetBaro() {
     // The wire unit is 0.1 mbar; rounded on the typed digits, so 1013,35 is a true half.
     const std::optional<qint64> tenths = ParseTypedScaled(FFields[BaroIst].Text, 1);
     if (!tenths || std::abs(*tenths) > std::numeric_limits<int>::max())
-        return Refuse({BaroIst}, _("Luftdruckwert ist ungültig"));
+        return Refuse(BaroIst, _("Luftdruckwert ist ungültig"));
     Send(QStringLiteral("SCA;%1").arg(*tenths), TagWrite);
     Mark({BaroIst}, TFieldState::Queued);
     return true;
@@ -227,7 +200,7 @@ bool TKalib::SetBaro() {
 bool TKalib::SetStrom() {
     const std::optional<qint64> mA = ParseTypedInteger(FFields[Strom].Text);
     if (!mA || std::abs(*mA) > std::numeric_limits<int>::max())
-        return Refuse({Strom}, _("Stromwert ist ungültig"));
+        return Refuse(Strom, _("Stromwert ist ungültig"));
     Send(QStringLiteral("SCI;%1").arg(std::abs(*mA)), TagWrite);
     Mark({Strom}, TFieldState::Queued);
     return true;
@@ -239,7 +212,7 @@ bool TKalib::SaveStellwert(TField field) {
         field = Fan;
     const std::optional<int> value = ParseTypedInt(FFields[field].Text);
     if (!value)
-        return Refuse({field}, _("Stellwert is ungültig"));
+        return Refuse(field, _("Stellwert is ungültig"));
     Send(QString::fromLatin1(command).arg(*value), TagWrite);
     Mark({field}, TFieldState::Queued);
     return true;
@@ -250,7 +223,7 @@ bool TKalib::SetAnaOut(int output) {
     const TField field = output == 0 ? AnaOutNegVoltage : AnaOutPosVoltage;
     const std::optional<double> volts = ParseTypedDecimal(FFields[field].Text);
     if (!volts || *volts < 0 || *volts > AnaOutMaxVolts)
-        return Refuse({field}, _("Analogausgangsspannung ist ungültig"));
+        return Refuse(field, _("Analogausgangsspannung ist ungültig"));
     Send(QStringLiteral("SCE;%1;%2").arg(output).arg(WireDecimal(*volts, 3)), TagWrite);
     Mark({field}, TFieldState::Queued);
     return true;
@@ -274,10 +247,10 @@ bool TKalib::SetMessJust(int tag) {
     const TField field = TField(MessJustNegLow + tag);
     const std::optional<int> value = ParseTypedInt(FFields[field].Text);
     if (!value)
-        return Refuse({field}, _("Justagewert ist ungültig"));
+        return Refuse(field, _("Justagewert ist ungültig"));
     if (*value < -MessJustLimit || *value > MessJustLimit)
-        return Refuse({field}, FormatText(_("Justagewert muss zwischen %d und %d liegen"),
-                                          {QString::number(-MessJustLimit), QString::number(MessJustLimit)}));
+        return Refuse(field, FormatText(_("Justagewert muss zwischen %d und %d liegen"),
+                                        {QString::number(-MessJustLimit), QString::number(MessJustLimit)}));
     Send(QStringLiteral("SCM;%1;%2;%3").arg(tag / 2).arg(tag % 2).arg(*value), 0);
     Status({}, false);
     return true;
@@ -372,11 +345,6 @@ void TKalib::TimerEvent() {
 
 void TKalib::SetOnOffLine(bool online) {
     FOutputLevel = {0, 0};
-    // A lost link drops the queued requests: what still waits for its reply will not get one.
-    if (!online) {
-        for (TServiceField& field : FFields)
-            if (field.State == TFieldState::Pending)
-                field.State = TFieldState::Failed;
-        Changed();
-    }
+    if (!online)
+        FailPending();
 }

@@ -3,7 +3,7 @@
 // verdict and its automatic re-read.
 #pragma once
 
-#include "fieldcolours.h"
+#include "servicecore.h"
 
 #include <QDate>
 #include <QString>
@@ -12,18 +12,8 @@
 #include <functional>
 #include <optional>
 
-class TModuleHost;
-
-class TKalib {
-public:
-    static constexpr int ClientID = 8;
-    static constexpr int TagRead = 4;
-    static constexpr int TagWrite = 6;
-    static constexpr int RTCReReadMs = 3000;
-    static constexpr int MessJustLimit = 40;
-    static constexpr double AnaOutMaxVolts = 11.0;
-    static constexpr double BackupRenewVolts = 2.5;
-
+// The value fields of the adjustment data window.
+struct TKalibFields {
     enum TField {
         LastWartungDatum, // the date picker; Text unused, see LastServiceDate()
         LastWartungStunden,
@@ -52,6 +42,18 @@ public:
         MessJustPosHigh,
         FieldCount
     };
+};
+
+class TKalib : public TKalibFields, public TFieldCore<TKalibFields::FieldCount> {
+public:
+    static constexpr int ClientID = 8;
+    static constexpr int TagRead = 4;
+    static constexpr int TagWrite = 6;
+    static constexpr int RTCReReadMs = 3000;
+    static constexpr int MessJustLimit = 40;
+    static constexpr double AnaOutMaxVolts = 11.0;
+    static constexpr double BackupRenewVolts = 2.5;
+
     enum TVerdict { VerdictHidden, BatteryOk, BatteryRenew };
 
     // Milliseconds of a steady clock; the default is the program's monotonic clock.
@@ -59,12 +61,8 @@ public:
 
     explicit TKalib(TModuleHost& host, TClock clock = {});
 
-    void SetListener(TFieldListener* listener) { FListener = listener; }
-
-    const TServiceField& Field(TField field) const { return FFields[field]; }
     QDate LastServiceDate() const { return FLastServiceDate; }
-    // The user typed into a field (or picked a date): the value is taken and the colour goes back to normal.
-    void EditField(TField field, const QString& text);
+    // The user picked a date: it is taken and the picker's colour goes back to normal.
     void EditLastServiceDate(const QDate& date);
     // The item chosen in an output's "Ausgang setzen" group (0 "0 V", 1 "5 V", 2 "10 V"; -1 none).
     int OutputItem(int output) const { return FOutputItem[output]; }
@@ -108,17 +106,10 @@ public:
     void SetOnOffLine(bool online);
 
 private:
-    void Send(const QString& command, int tag);
-    void Mark(std::initializer_list<TField> fields, TFieldState state);
-    void Status(const QString& text, bool alarm);
-    bool Refuse(std::initializer_list<TField> red, const QString& text);
-    void Changed();
+    bool Refuse(TField red, const QString& text);
     qint64 Now() const;
 
-    TModuleHost& FHost;
     TClock FClock;
-    TFieldListener* FListener = nullptr;
-    std::array<TServiceField, FieldCount> FFields;
     QDate FLastServiceDate;
     std::array<int, 2> FOutputItem{0, 0};
     std::array<double, 2> FOutputLevel{0, 0};

@@ -36,23 +36,12 @@ QStringList TMemMon::TRow::Columns() const {
            Data;
 }
 
-TMemMon::TMemMon(TModuleHost& host) : FHost(host) {
+TMemMon::TMemMon(TModuleHost& host) : TFieldCore(host, ClientID) {
     FFields[Anz].Text = QStringLiteral("1");
 }
 
 int TMemMon::OrderCounter() {
     return GOrderCounter;
-}
-
-void TMemMon::Changed() {
-    if (FListener)
-        FListener->FieldsChanged();
-}
-
-void TMemMon::EditField(TField field, const QString& text) {
-    FFields[field].Text = text;
-    FFields[field].State = TFieldState::Normal;
-    Changed();
 }
 
 void TMemMon::SetTargetPosition(int position) {
@@ -76,19 +65,13 @@ void TMemMon::StoreSettings() {
 }
 
 bool TMemMon::Fail(TField field) {
-    FFields[field].State = TFieldState::Failed;
-    Changed();
-    if (FListener)
-        FListener->FocusField(field);
+    Mark({field}, TFieldState::Failed);
+    Focus(field);
     return false;
 }
 
-bool TMemMon::Box(const QString& text) {
-    TQuestion box;
-    box.Title = _("Speichermonitor");
-    box.Text = text;
-    box.Icon = TQuestion::Warning;
-    FHost.Ask(box);
+bool TMemMon::Refuse(const QString& text) {
+    Box(N_("Speichermonitor"), text);
     return false;
 }
 
@@ -106,8 +89,7 @@ bool TMemMon::Read() {
     const int count = int(std::clamp<qint64>(*typed, 1, MaxCount));
     s.SetInt(LenPath, count);
     const int nr = ++GOrderCounter;
-    FHost.SendCommand(ClientID, QStringLiteral("GHM;%1;%2;%3").arg(TargetNumber()).arg(*address).arg(count),
-                      nr);
+    Send(QStringLiteral("GHM;%1;%2;%3").arg(TargetNumber()).arg(*address).arg(count), nr);
     FFields[Anz].State = TFieldState::Queued;
     FRows.append({nr, false, FPosition, *address, count, {}});
     Changed();
@@ -118,7 +100,7 @@ bool TMemMon::Write() {
     TSettingsManager& s = FHost.Settings();
     s.SetInt(TargetPath, FPosition);
     if (FPosition == FlashPosition)
-        return Box(_("FLASH kann nicht beschrieben werden!"));
+        return Refuse(_("FLASH kann nicht beschrieben werden!"));
     const std::optional<int> address = ParseTypedInt(FFields[Adr].Text, true);
     if (!address)
         return Fail(Adr);
@@ -132,17 +114,16 @@ bool TMemMon::Write() {
     for (int i = 0; i < parts.size(); ++i) {
         const std::optional<int> value = ParseTypedInt(parts[i], true);
         if (!value)
-            return Box(FormatText(_("Fehler im Byte Nr. %d"), {QString::number(i + 1)}));
+            return Refuse(FormatText(_("Fehler im Byte Nr. %d"), {QString::number(i + 1)}));
         // The instrument stores bytes; a larger number would be cut to its low byte without a word.
         if (*value < 0 || *value > 255)
-            return Box(FormatText(_("Byte Nr. %d liegt nicht zwischen 0 und 255"), {QString::number(i + 1)}));
+            return Refuse(
+                FormatText(_("Byte Nr. %d liegt nicht zwischen 0 und 255"), {QString::number(i + 1)}));
         values += QString::number(*value) + QLatin1Char(';');
     }
     const int nr = ++GOrderCounter;
     s.SetStr(WriteValPath, text);
-    FHost.SendCommand(
-        ClientID,
-        QStringLiteral("SHM;%1;%2;%3;").arg(TargetNumber()).arg(*address).arg(parts.size()) + values, nr);
+    Send(QStringLiteral("SHM;%1;%2;%3;").arg(TargetNumber()).arg(*address).arg(parts.size()) + values, nr);
     FFields[Adr].State = TFieldState::Queued;
     FFields[WriteVal].State = TFieldState::Queued;
     FRows.append({nr, true, FPosition, *address, int(parts.size()), {}});

@@ -2,7 +2,7 @@
 // memories ("GHM"/"SHM", reply "THM"), the log of requests with the returned bytes, and its settings.
 #pragma once
 
-#include "fieldcolours.h"
+#include "servicecore.h"
 
 #include <QColor>
 #include <QString>
@@ -11,16 +11,18 @@
 
 #include <array>
 
-class TModuleHost;
+// The value fields of the memory monitor window.
+struct TMemMonFields {
+    enum TField { Adr, Anz, WriteVal, FieldCount };
+};
 
-class TMemMon {
+class TMemMon : public TMemMonFields, public TFieldCore<TMemMonFields::FieldCount> {
 public:
     static constexpr int ClientID = 7;
     static constexpr int TargetCount = 4;
     static constexpr int FlashPosition = 3;
     static constexpr int MaxCount = 20;
 
-    enum TField { Adr, Anz, WriteVal, FieldCount };
     // What a double click on a row prepared: the button that gets the focus.
     enum TRecall { RecallNone, RecallRead, RecallWrite };
 
@@ -43,13 +45,9 @@ public:
 
     explicit TMemMon(TModuleHost& host);
 
-    void SetListener(TFieldListener* listener) { FListener = listener; }
-
     // Requests of the whole run; the next request gets the counter after one more.
     static int OrderCounter();
 
-    const TServiceField& Field(TField field) const { return FFields[field]; }
-    void EditField(TField field, const QString& text);
     int TargetPosition() const { return FPosition; }
     void SetTargetPosition(int position);
     bool Hex() const { return FHex; }
@@ -70,13 +68,9 @@ public:
 
 private:
     bool Fail(TField field);
-    bool Box(const QString& text);
+    bool Refuse(const QString& text);
     int TargetNumber() const { return FPosition + 1; }
-    void Changed();
 
-    TModuleHost& FHost;
-    TFieldListener* FListener = nullptr;
-    std::array<TServiceField, FieldCount> FFields;
     int FPosition = 0;
     bool FHex = false;
     QVector<TRow> FRows;

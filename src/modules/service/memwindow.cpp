@@ -196,7 +196,8 @@ void TfMem::ShowTable() {
             }
             item->setText(columns.value(c));
             item->setForeground(colour);
-            // Numbers are formatted right-aligned ("%3d"); in a proportional font only the cell can align them.
+            // Numbers are formatted right-aligned ("%3d"); in a proportional font only the cell can align
+            // them.
             if (c != 1 && c != 2)
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         }

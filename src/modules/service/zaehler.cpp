@@ -61,36 +61,15 @@ bool FitsInCommand(const QString& text) {
 }
 } // namespace
 
-TZaehler::TZaehler(TModuleHost& host) : FHost(host) {}
-
-void TZaehler::Changed() {
-    if (FListener)
-        FListener->FieldsChanged();
-}
-
-void TZaehler::Send(const QString& command, int tag) {
-    FHost.SendCommand(ClientID, command, tag);
-}
-
-void TZaehler::Mark(std::initializer_list<TField> fields, TFieldState state) {
-    for (TField f : fields)
-        FFields[f].State = state;
-    Changed();
-}
+TZaehler::TZaehler(TModuleHost& host) : TFieldCore(host, ClientID) {}
 
 bool TZaehler::Refuse(TField field, const QString& text, bool messageBox) {
     Mark({field}, TFieldState::Failed);
-    if (messageBox) {
-        TQuestion box;
-        box.Title = _("Zählerstände");
-        box.Text = text;
-        box.Icon = TQuestion::Warning;
-        FHost.Ask(box);
-    } else if (FListener) {
-        FListener->StatusChanged(text, true);
-    }
-    if (FListener)
-        FListener->FocusField(field);
+    if (messageBox)
+        Box(N_("Zählerstände"), text);
+    else
+        Status(text, true);
+    Focus(field);
     return false;
 }
 
@@ -98,12 +77,6 @@ bool TZaehler::PlainText(TField field) {
     if (FitsInCommand(FFields[field].Text))
         return true;
     return Refuse(field, _("Semikolon und Steuerzeichen sind hier nicht erlaubt"), false);
-}
-
-void TZaehler::EditField(TField field, const QString& text) {
-    FFields[field].Text = text;
-    FFields[field].State = TFieldState::Normal;
-    Changed();
 }
 
 QColor TZaehler::RowColour(const QString& count) {
@@ -291,17 +264,13 @@ bool TZaehler::GenerateMAC() {
     const std::optional<quint64> base =
         ParseMAC(FHost.Settings().GetStr(QString::fromLatin1(MACBaseSetting)));
     if (!base) {
-        if (FListener)
-            FListener->StatusChanged(_("Die MAC-Basisadresse in den Programmeinstellungen ist ungültig"),
-                                     true);
+        Status(_("Die MAC-Basisadresse in den Programmeinstellungen ist ungültig"), true);
         return false;
     }
     const TMACResult result = MACFromSerial(FFields[SerNr].Text, *base);
     if (result.Refusal) {
-        if (FListener) {
-            FListener->StatusChanged(_(result.Refusal), true);
-            FListener->FocusField(SerNr);
-        }
+        Status(_(result.Refusal), true);
+        Focus(SerNr);
         return false;
     }
     FFields[MACAddr].Text = result.Address;
@@ -357,10 +326,7 @@ void TZaehler::SetOnOffLine(bool online) {
         BuildLists();
         ReadCounters();
     }
-    if (!online) {
-        for (TServiceField& field : FFields)
-            if (field.State == TFieldState::Pending)
-                field.State = TFieldState::Failed;
-    }
+    if (!online)
+        FailPending();
     Changed();
 }

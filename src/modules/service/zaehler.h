@@ -3,7 +3,7 @@
 // generator.
 #pragma once
 
-#include "fieldcolours.h"
+#include "servicecore.h"
 
 #include <QColor>
 #include <QString>
@@ -12,9 +12,12 @@
 #include <array>
 #include <optional>
 
-class TModuleHost;
+// The value fields of the counters window.
+struct TZaehlerFields {
+    enum TField { SerNr, MACAddr, BSZ, Perso1, Perso2, Perso3, Perso4, ServoInkr, PreAmpNo, FieldCount };
+};
 
-class TZaehler {
+class TZaehler : public TZaehlerFields, public TFieldCore<TZaehlerFields::FieldCount> {
 public:
     static constexpr int ClientID = 3;
     static constexpr int SerNrMinLength = 6;
@@ -25,7 +28,6 @@ public:
     // The first address of the maker's block, "xx:xx:xx:xx:xx:xx".
     static constexpr const char* MACBaseSetting = "Production/MACBase";
 
-    enum TField { SerNr, MACAddr, BSZ, Perso1, Perso2, Perso3, Perso4, ServoInkr, PreAmpNo, FieldCount };
     enum TList { AdjustmentList, EventList }; // lvJC, lvEC
 
     struct TCounterRow {
@@ -36,10 +38,6 @@ public:
 
     explicit TZaehler(TModuleHost& host);
 
-    void SetListener(TFieldListener* listener) { FListener = listener; }
-
-    const TServiceField& Field(TField field) const { return FFields[field]; }
-    void EditField(TField field, const QString& text);
     const QVector<TCounterRow>& Rows(TList list) const { return FRows[list]; }
     // Red above 10, purple from 1 to 10, black otherwise.
     static QColor RowColour(const QString& count);
@@ -75,16 +73,10 @@ public:
     void SetOnOffLine(bool online);
 
 private:
-    void Send(const QString& command, int tag);
-    void Mark(std::initializer_list<TField> fields, TFieldState state);
     bool Refuse(TField field, const QString& text, bool messageBox);
     bool PlainText(TField field);
     void BuildLists();
-    void Changed();
 
-    TModuleHost& FHost;
-    TFieldListener* FListener = nullptr;
-    std::array<TServiceField, FieldCount> FFields;
     std::array<QVector<TCounterRow>, 2> FRows;
     bool FButtonsEnabled = false;
 };
