@@ -24,22 +24,12 @@ constexpr int ValueWidth = 90;
 } // namespace
 
 TfKalib::TfKalib(TShellContext& context, TModuleHost& host, QWidget* parent)
-    : TOrvForm(context, parent), FHost(host), FCore(host) {
-    FClientID = TKalib::ClientID;
+    : TServiceWindow(context, host, TKalib::ClientID, N_("Justagedaten"), parent), FCore(host) {
     setObjectName(QStringLiteral("TfKalib"));
-    FTexts.Add(this, N_("Justagedaten"));
 
-    const auto label = [this](const char* msgid) {
-        auto* l = new QLabel(this);
-        FTexts.Add(l, msgid);
-        return l;
-    };
+    const auto label = [this](const char* msgid) { return Label(msgid); };
     const auto unit = [](const char* text) { return new QLabel(QString::fromUtf8(text)); };
-    const auto group = [this](const char* msgid) {
-        auto* g = new QGroupBox(this);
-        FTexts.Add(g, msgid);
-        return g;
-    };
+    const auto group = [this](const char* msgid) { return Group(msgid); };
     // One adjustment: value with unit, the computed offset, and its read and write buttons.
     const auto adjustment = [&](const char* title, TKalib::TField value, const char* valueName,
                                 const char* unitText, TKalib::TField offset, const char* offsetName,
@@ -238,16 +228,9 @@ TfKalib::TfKalib(TShellContext& context, TModuleHost& host, QWidget* parent)
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(Button("btnReadData", N_("Aktualisieren"), [this] { FCore.ReadAll(); }));
     bottom->addStretch();
-    auto* close = new QPushButton(this);
-    close->setObjectName(QStringLiteral("btnClose"));
-    FTexts.Add(close, N_("&Schließen"));
-    connect(close, &QPushButton::clicked, this, &QWidget::close);
-    bottom->addWidget(close);
-
-    stb1 = new QStatusBar(this);
-    stb1->setObjectName(QStringLiteral("stb1"));
-    stb1->setSizeGripEnabled(false);
-    AttachStatusBar(stb1);
+    bottom->addWidget(Button(
+        "btnClose", N_("&Schließen"), [this] { close(); }, false));
+    stb1 = StatusLine();
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs);
@@ -257,16 +240,7 @@ TfKalib::TfKalib(TShellContext& context, TModuleHost& host, QWidget* parent)
     FTexts.Apply();
     FCore.SetListener(this);
     FieldsChanged();
-    ApplyLink(FHost.IsOnline());
-}
-
-QPushButton* TfKalib::Button(const char* name, const char* caption, std::function<void()> click) {
-    auto* button = new QPushButton(this);
-    button->setObjectName(QLatin1String(name));
-    FTexts.Add(button, caption);
-    connect(button, &QPushButton::clicked, this, [click = std::move(click)] { click(); });
-    FLinkButtons.append(button);
-    return button;
+    EnableLinkButtons(FHost.IsOnline());
 }
 
 QLineEdit* TfKalib::AddEdit(TKalib::TField field, const char* name, TInputRule rule, bool readOnly) {
@@ -282,11 +256,6 @@ QLineEdit* TfKalib::AddEdit(TKalib::TField field, const char* name, TInputRule r
     return edit;
 }
 
-void TfKalib::ApplyLink(bool online) {
-    for (QPushButton* button : FLinkButtons)
-        button->setEnabled(online);
-}
-
 void TfKalib::showEvent(QShowEvent* event) {
     TOrvForm::showEvent(event);
     if (event->spontaneous())
@@ -297,7 +266,7 @@ void TfKalib::showEvent(QShowEvent* event) {
 }
 
 void TfKalib::SetOnOffLine(bool online) {
-    ApplyLink(online);
+    EnableLinkButtons(online);
     FCore.SetOnOffLine(online);
 }
 
@@ -307,11 +276,6 @@ void TfKalib::TimerEvent(int) {
 
 void TfKalib::RXData(int status, int tag, const QString& data) {
     FCore.RXData(status, tag, data);
-}
-
-void TfKalib::SwitchLanguage() {
-    FTexts.Apply();
-    FieldsChanged();
 }
 
 void TfKalib::FieldsChanged() {
@@ -334,10 +298,6 @@ void TfKalib::FieldsChanged() {
     palette.setColor(QPalette::WindowText,
                      verdict == TKalib::BatteryRenew ? QColor(0xFF, 0, 0) : QColor(0, 0x80, 0));
     lblRTCCheck->setPalette(palette);
-}
-
-void TfKalib::StatusChanged(const QString& text, bool alarm) {
-    ShowStatus(text, alarm);
 }
 
 void TfKalib::FocusField(int field) {

@@ -2,9 +2,8 @@
 // field by field through TKalib.
 #pragma once
 
-#include "fieldview.h"
 #include "kalib.h"
-#include "orvform.h"
+#include "servicewindow.h"
 
 #include <array>
 
@@ -12,11 +11,10 @@ class QButtonGroup;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QStatusBar;
 class QTabWidget;
 
-class TfKalib : public TOrvForm, private TFieldListener {
+class TfKalib : public TServiceWindow {
     Q_OBJECT
 public:
     TfKalib(TShellContext& context, TModuleHost& host, QWidget* parent = nullptr);
@@ -24,7 +22,6 @@ public:
     void SetOnOffLine(bool online) override;
     void TimerEvent(int interval) override;
     void RXData(int status, int tag, const QString& data) override;
-    void SwitchLanguage() override;
 
     TKalib& Core() { return FCore; }
     QLineEdit* Edit(TKalib::TField field) const { return FEdits[field]; }
@@ -41,17 +38,11 @@ protected:
 
 private:
     void FieldsChanged() override;
-    void StatusChanged(const QString& text, bool alarm) override;
     void FocusField(int field) override;
 
-    QPushButton* Button(const char* name, const char* caption, std::function<void()> click);
     QLineEdit* AddEdit(TKalib::TField field, const char* name, TInputRule rule, bool readOnly = false);
-    void ApplyLink(bool online);
 
-    TModuleHost& FHost;
     TKalib FCore;
-    TWindowTexts FTexts;
     std::array<QLineEdit*, TKalib::FieldCount> FEdits{};
-    QList<QPushButton*> FLinkButtons; // enabled exactly while online
     int FInternalTab = -1;
 };

@@ -28,16 +28,10 @@ constexpr int DataWidth = 38;
 } // namespace
 
 TfMem::TfMem(TShellContext& context, TModuleHost& host, QWidget* parent)
-    : TOrvForm(context, parent), FHost(host), FCore(host) {
-    FClientID = TMemMon::ClientID;
+    : TServiceWindow(context, host, TMemMon::ClientID, N_("Speichermonitor"), parent), FCore(host) {
     setObjectName(QStringLiteral("TfMem"));
-    FTexts.Add(this, N_("Speichermonitor"));
 
-    const auto label = [this](const char* msgid) {
-        auto* l = new QLabel(this);
-        FTexts.Add(l, msgid);
-        return l;
-    };
+    const auto label = [this](const char* msgid) { return Label(msgid); };
     const auto edit = [this](TMemMon::TField field, const char* name) {
         auto* e = new QLineEdit(this);
         e->setObjectName(QLatin1String(name));
@@ -104,10 +98,12 @@ TfMem::TfMem(TShellContext& context, TModuleHost& host, QWidget* parent)
     });
 
     auto* bottom = new QHBoxLayout;
-    btnClear = Button("btnClear", N_("Löschen"), [this] { FCore.Clear(); });
+    btnClear = Button(
+        "btnClear", N_("Löschen"), [this] { FCore.Clear(); }, false);
     bottom->addWidget(btnClear);
     bottom->addStretch();
-    auto* close = Button("btnClose", N_("S&chließen"), [this] { this->close(); });
+    auto* close = Button(
+        "btnClose", N_("S&chließen"), [this] { this->close(); }, false);
     bottom->addWidget(close);
 
     auto* layout = new QVBoxLayout(this);
@@ -119,14 +115,6 @@ TfMem::TfMem(TShellContext& context, TModuleHost& host, QWidget* parent)
     HeaderTexts();
     FCore.SetListener(this);
     FieldsChanged();
-}
-
-QPushButton* TfMem::Button(const char* name, const char* caption, std::function<void()> click) {
-    auto* button = new QPushButton(this);
-    button->setObjectName(QLatin1String(name));
-    FTexts.Add(button, caption);
-    connect(button, &QPushButton::clicked, this, [click = std::move(click)] { click(); });
-    return button;
 }
 
 void TfMem::HeaderTexts() {
@@ -157,8 +145,7 @@ void TfMem::closeEvent(QCloseEvent* event) {
 }
 
 void TfMem::SetOnOffLine(bool online) {
-    btnRead->setEnabled(online);
-    btnWrite->setEnabled(online);
+    EnableLinkButtons(online);
 }
 
 void TfMem::RXData(int status, int tag, const QString& data) {
@@ -166,7 +153,7 @@ void TfMem::RXData(int status, int tag, const QString& data) {
 }
 
 void TfMem::SwitchLanguage() {
-    FTexts.Apply();
+    TServiceWindow::SwitchLanguage();
     HeaderTexts();
 }
 

@@ -2,9 +2,8 @@
 // every request, through TMemMon.
 #pragma once
 
-#include "fieldview.h"
 #include "memmon.h"
-#include "orvform.h"
+#include "servicewindow.h"
 
 #include <array>
 
@@ -14,7 +13,7 @@ class QPushButton;
 class QTableWidget;
 class TSpinSelector;
 
-class TfMem : public TOrvForm, private TFieldListener {
+class TfMem : public TServiceWindow {
     Q_OBJECT
 public:
     TfMem(TShellContext& context, TModuleHost& host, QWidget* parent = nullptr);
@@ -39,16 +38,12 @@ protected:
 
 private:
     void FieldsChanged() override;
-    void StatusChanged(const QString&, bool) override {}
     void FocusField(int field) override;
 
-    QPushButton* Button(const char* name, const char* caption, std::function<void()> click);
     void ShowTable();
     void ShowTarget();
     void HeaderTexts();
 
-    TModuleHost& FHost;
     TMemMon FCore;
-    TWindowTexts FTexts;
     std::array<QLineEdit*, TMemMon::FieldCount> FEdits{};
 };

@@ -22,21 +22,11 @@
 #include <algorithm>
 
 TfZaehler::TfZaehler(TShellContext& context, TModuleHost& host, QWidget* parent)
-    : TOrvForm(context, parent), FHost(host), FCore(host) {
-    FClientID = TZaehler::ClientID;
+    : TServiceWindow(context, host, TZaehler::ClientID, N_("Zählerstände"), parent), FCore(host) {
     setObjectName(QStringLiteral("TfZaehler"));
-    FTexts.Add(this, N_("Zählerstände"));
 
-    const auto label = [this](const char* msgid) {
-        auto* l = new QLabel(this);
-        FTexts.Add(l, msgid);
-        return l;
-    };
-    const auto group = [this](const char* msgid) {
-        auto* g = new QGroupBox(this);
-        FTexts.Add(g, msgid);
-        return g;
-    };
+    const auto label = [this](const char* msgid) { return Label(msgid); };
+    const auto group = [this](const char* msgid) { return Group(msgid); };
 
     auto* left = new QVBoxLayout;
     {
@@ -126,16 +116,9 @@ TfZaehler::TfZaehler(TShellContext& context, TModuleHost& host, QWidget* parent)
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(Button("btnReadCounter", N_("Zähler lesen"), [this] { FCore.ReadCounters(); }));
     bottom->addStretch();
-    auto* close = new QPushButton(this);
-    close->setObjectName(QStringLiteral("btnClose"));
-    FTexts.Add(close, N_("&Schließen"));
-    connect(close, &QPushButton::clicked, this, &QWidget::close);
-    bottom->addWidget(close);
-
-    stb1 = new QStatusBar(this);
-    stb1->setObjectName(QStringLiteral("stb1"));
-    stb1->setSizeGripEnabled(false);
-    AttachStatusBar(stb1);
+    bottom->addWidget(Button(
+        "btnClose", N_("&Schließen"), [this] { close(); }, false));
+    stb1 = StatusLine();
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
@@ -145,17 +128,7 @@ TfZaehler::TfZaehler(TShellContext& context, TModuleHost& host, QWidget* parent)
     FTexts.Apply();
     FCore.SetListener(this);
     FieldsChanged();
-    for (QPushButton* b : FLinkButtons)
-        b->setEnabled(false);
-}
-
-QPushButton* TfZaehler::Button(const char* name, const char* caption, std::function<void()> click) {
-    auto* button = new QPushButton(this);
-    button->setObjectName(QLatin1String(name));
-    FTexts.Add(button, caption);
-    connect(button, &QPushButton::clicked, this, [click = std::move(click)] { click(); });
-    FLinkButtons.append(button);
-    return button;
+    EnableLinkButtons(false);
 }
 
 QLineEdit* TfZaehler::AddEdit(TZaehler::TField field, const char* name, int maxLength, bool digitsOnly) {
@@ -230,8 +203,7 @@ void TfZaehler::showEvent(QShowEvent* event) {
 }
 
 void TfZaehler::SetOnOffLine(bool online) {
-    for (QPushButton* b : FLinkButtons)
-        b->setEnabled(online);
+    EnableLinkButtons(online);
     FCore.SetOnOffLine(online);
 }
 
@@ -239,20 +211,11 @@ void TfZaehler::RXData(int status, int tag, const QString& data) {
     FCore.RXData(status, tag, data);
 }
 
-void TfZaehler::SwitchLanguage() {
-    FTexts.Apply();
-    FieldsChanged();
-}
-
 void TfZaehler::FieldsChanged() {
     for (int f = 0; f < TZaehler::FieldCount; ++f)
         ShowField(FEdits[f], FCore.Field(TZaehler::TField(f)));
     ShowList(TZaehler::AdjustmentList);
     ShowList(TZaehler::EventList);
-}
-
-void TfZaehler::StatusChanged(const QString& text, bool alarm) {
-    ShowStatus(text, alarm);
 }
 
 void TfZaehler::FocusField(int field) {

@@ -2,26 +2,23 @@
 // personalisation, servo travel, preamplifier) and the adjustment and event counters, through TZaehler.
 #pragma once
 
-#include "fieldview.h"
-#include "orvform.h"
+#include "servicewindow.h"
 #include "zaehler.h"
 
 #include <array>
 
 class QLineEdit;
-class QPushButton;
 class QStatusBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-class TfZaehler : public TOrvForm, private TFieldListener {
+class TfZaehler : public TServiceWindow {
     Q_OBJECT
 public:
     TfZaehler(TShellContext& context, TModuleHost& host, QWidget* parent = nullptr);
 
     void SetOnOffLine(bool online) override;
     void RXData(int status, int tag, const QString& data) override;
-    void SwitchLanguage() override;
 
     TZaehler& Core() { return FCore; }
     QLineEdit* Edit(TZaehler::TField field) const { return FEdits[field]; }
@@ -36,19 +33,14 @@ protected:
 
 private:
     void FieldsChanged() override;
-    void StatusChanged(const QString& text, bool alarm) override;
     void FocusField(int field) override;
 
-    QPushButton* Button(const char* name, const char* caption, std::function<void()> click);
     QLineEdit* AddEdit(TZaehler::TField field, const char* name, int maxLength, bool digitsOnly = false);
     QTreeWidget* AddList(TZaehler::TList list, const char* name);
     void ShowList(TZaehler::TList list);
     // The input query of a clicked row.
     void RowClicked(TZaehler::TList list, QTreeWidgetItem* item);
 
-    TModuleHost& FHost;
     TZaehler FCore;
-    TWindowTexts FTexts;
     std::array<QLineEdit*, TZaehler::FieldCount> FEdits{};
-    QList<QPushButton*> FLinkButtons;
 };

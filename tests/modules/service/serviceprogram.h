@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
 
@@ -89,4 +90,12 @@ inline void SaveShot(QWidget& window, const QString& name) {
     const QString dir = qEnvironmentVariable("VENTROLAB_SHOTS");
     if (!dir.isEmpty())
         window.grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+}
+
+// Replaces a field's text by typing, as the user does: the window's key filter sees every key.
+inline void Retype(QLineEdit* edit, const QString& text) {
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, text);
 }

@@ -20,12 +20,6 @@ QPushButton* ButtonOf(QWidget* w, const char* name) {
     return b;
 }
 
-void Retype(QLineEdit* edit, const QString& text) {
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Backspace);
-    QTest::keyClicks(edit, text);
-}
 } // namespace
 
 class TestKalibWindow : public QObject {

@@ -14,13 +14,6 @@
 #include "spinselector.h"
 
 namespace {
-void Retype(QLineEdit* edit, const QString& text) {
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Backspace);
-    QTest::keyClicks(edit, text);
-}
-
 QStringList RowTexts(QTableWidget* table, int row) {
     QStringList texts;
     for (int c = 0; c < table->columnCount(); ++c)

@@ -16,13 +16,6 @@
 #include "zaehlerwindow.h"
 
 namespace {
-void Retype(QLineEdit* edit, const QString& text) {
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Backspace);
-    QTest::keyClicks(edit, text);
-}
-
 // Answers the next modal dialog: an input query gets text, a message box is closed. What it showed (title
 // and prompt of a query, the text of a box) goes into seen.
 void Answer(const QString& text, const std::shared_ptr<QString>& seen, int tries) {
