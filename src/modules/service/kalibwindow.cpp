@@ -26,6 +26,7 @@ constexpr int ValueWidth = 90;
 TfKalib::TfKalib(TShellContext& context, TModuleHost& host, QWidget* parent)
     : TServiceWindow(context, host, TKalib::ClientID, N_("Justagedaten"), parent), FCore(host) {
     setObjectName(QStringLiteral("TfKalib"));
+    UseFields(FCore);
 
     const auto label = [this](const char* msgid) { return Label(msgid); };
     const auto unit = [](const char* text) { return new QLabel(QString::fromUtf8(text)); };
@@ -244,15 +245,9 @@ TfKalib::TfKalib(TShellContext& context, TModuleHost& host, QWidget* parent)
 }
 
 QLineEdit* TfKalib::AddEdit(TKalib::TField field, const char* name, TInputRule rule, bool readOnly) {
-    auto* edit = new QLineEdit(this);
-    edit->setObjectName(QLatin1String(name));
+    QLineEdit* edit = NewEdit(field, name, rule);
     edit->setMinimumWidth(ValueWidth);
     edit->setReadOnly(readOnly);
-    if (rule != TInputRule::Free)
-        new TFieldKeyFilter(edit, rule, [this](const QString& text) { ShowStatus(text, true); });
-    connect(edit, &QLineEdit::textEdited, this,
-            [this, field](const QString& text) { FCore.EditField(field, text); });
-    FEdits[field] = edit;
     return edit;
 }
 
@@ -279,9 +274,7 @@ void TfKalib::RXData(int status, int tag, const QString& data) {
 }
 
 void TfKalib::FieldsChanged() {
-    for (int f = 0; f < TKalib::FieldCount; ++f)
-        if (FEdits[f])
-            ShowField(FEdits[f], FCore.Field(TKalib::TField(f)));
+    ShowEdits();
     if (dtpLastWartungDatum->date() != FCore.LastServiceDate() && FCore.LastServiceDate().isValid())
         dtpLastWartungDatum->setDate(FCore.LastServiceDate());
     PaintFieldState(dtpLastWartungDatum, FCore.Field(TKalib::LastWartungDatum).State);
@@ -303,6 +296,6 @@ void TfKalib::FieldsChanged() {
 void TfKalib::FocusField(int field) {
     if (field == TKalib::LastWartungDatum)
         dtpLastWartungDatum->setFocus();
-    else if (field >= 0 && field < TKalib::FieldCount && FEdits[field])
-        FEdits[field]->setFocus();
+    else
+        TServiceWindow::FocusField(field);
 }

@@ -24,7 +24,6 @@ public:
     void RXData(int status, int tag, const QString& data) override;
 
     TKalib& Core() { return FCore; }
-    QLineEdit* Edit(TKalib::TField field) const { return FEdits[field]; }
 
     QTabWidget* tabs = nullptr;
     QDateEdit* dtpLastWartungDatum = nullptr;
@@ -43,6 +42,5 @@ private:
     QLineEdit* AddEdit(TKalib::TField field, const char* name, TInputRule rule, bool readOnly = false);
 
     TKalib FCore;
-    std::array<QLineEdit*, TKalib::FieldCount> FEdits{};
     int FInternalTab = -1;
 };

@@ -30,23 +30,15 @@ constexpr int DataWidth = 38;
 TfMem::TfMem(TShellContext& context, TModuleHost& host, QWidget* parent)
     : TServiceWindow(context, host, TMemMon::ClientID, N_("Speichermonitor"), parent), FCore(host) {
     setObjectName(QStringLiteral("TfMem"));
+    UseFields(FCore);
 
     const auto label = [this](const char* msgid) { return Label(msgid); };
-    const auto edit = [this](TMemMon::TField field, const char* name) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QLatin1String(name));
-        connect(e, &QLineEdit::textEdited, this,
-                [this, field](const QString& text) { FCore.EditField(field, text); });
-        FEdits[field] = e;
-        return e;
-    };
 
     tsTarget = new TSpinSelector(this);
     tsTarget->setObjectName(QStringLiteral("tsTarget"));
     connect(tsTarget, &TSpinSelector::Changed, this,
             [this](int position) { FCore.SetTargetPosition(position); });
-    QLineEdit* anz = edit(TMemMon::Anz, "eAnz");
-    new TFieldKeyFilter(anz, TInputRule::Digits, {});
+    QLineEdit* anz = NewEdit(TMemMon::Anz, "eAnz", TInputRule::Digits);
     anz->setMaxLength(2);
     anz->setMaximumWidth(anz->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12);
 
@@ -54,7 +46,7 @@ TfMem::TfMem(TShellContext& context, TModuleHost& host, QWidget* parent)
     grid->addWidget(label(N_("Speicher")), 0, 0);
     grid->addWidget(tsTarget, 0, 1);
     grid->addWidget(label(N_("Adresse")), 0, 2);
-    QLineEdit* adr = edit(TMemMon::Adr, "eAdr");
+    QLineEdit* adr = NewEdit(TMemMon::Adr, "eAdr");
     adr->setMinimumWidth(adr->fontMetrics().horizontalAdvance(QStringLiteral("$00000000")) + 12);
     grid->addWidget(adr, 0, 3);
     grid->addWidget(label(N_("Anzahl")), 0, 4);
@@ -63,7 +55,7 @@ TfMem::TfMem(TShellContext& context, TModuleHost& host, QWidget* parent)
     btnRead = Button("btnRead", N_("Lesen"), [this] { FCore.Read(); });
     grid->addWidget(btnRead, 0, 7);
     grid->addWidget(label(N_("Daten")), 1, 0);
-    grid->addWidget(edit(TMemMon::WriteVal, "eWrite"), 1, 1, 1, 5);
+    grid->addWidget(NewEdit(TMemMon::WriteVal, "eWrite"), 1, 1, 1, 5);
     grid->addWidget(label(N_("Max. 19 Zeichen mit Semikolon trennen")), 1, 6);
     btnWrite = Button("btnWrite", N_("Schreiben"), [this] { FCore.Write(); });
     grid->addWidget(btnWrite, 1, 7);
@@ -194,15 +186,9 @@ void TfMem::ShowTable() {
 }
 
 void TfMem::FieldsChanged() {
-    for (int f = 0; f < TMemMon::FieldCount; ++f)
-        ShowField(FEdits[f], FCore.Field(TMemMon::TField(f)));
+    ShowEdits();
     if (cbHex->isChecked() != FCore.Hex())
         cbHex->setChecked(FCore.Hex());
     ShowTarget();
     ShowTable();
-}
-
-void TfMem::FocusField(int field) {
-    if (field >= 0 && field < TMemMon::FieldCount)
-        FEdits[field]->setFocus();
 }

@@ -23,7 +23,6 @@ public:
     void SwitchLanguage() override;
 
     TMemMon& Core() { return FCore; }
-    QLineEdit* Edit(TMemMon::TField field) const { return FEdits[field]; }
 
     TSpinSelector* tsTarget = nullptr;
     QCheckBox* cbHex = nullptr;
@@ -38,12 +37,10 @@ protected:
 
 private:
     void FieldsChanged() override;
-    void FocusField(int field) override;
 
     void ShowTable();
     void ShowTarget();
     void HeaderTexts();
 
     TMemMon FCore;
-    std::array<QLineEdit*, TMemMon::FieldCount> FEdits{};
 };

@@ -32,12 +32,20 @@ private:
     const int FClientID;
 };
 
-// A service core with N value fields.
-template <int N> class TFieldCore : public TServiceCore {
+// The value fields of a core, as a window shows and edits them.
+class TFieldAccess {
 public:
-    const TServiceField& Field(int field) const { return FFields[field]; }
+    virtual ~TFieldAccess() = default;
+    virtual const TServiceField& Field(int field) const = 0;
     // The user typed into a field: the text is taken and the colour goes back to the window's own.
-    void EditField(int field, const QString& text) {
+    virtual void EditField(int field, const QString& text) = 0;
+};
+
+// A service core with N value fields.
+template <int N> class TFieldCore : public TServiceCore, public TFieldAccess {
+public:
+    const TServiceField& Field(int field) const override { return FFields[field]; }
+    void EditField(int field, const QString& text) override {
         FFields[field] = {text, TFieldState::Normal};
         Changed();
     }

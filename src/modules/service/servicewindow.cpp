@@ -5,6 +5,7 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
 
@@ -54,4 +55,29 @@ QStatusBar* TServiceWindow::StatusLine() {
 void TServiceWindow::EnableLinkButtons(bool online) {
     for (QPushButton* button : FLinkButtons)
         button->setEnabled(online);
+}
+
+QLineEdit* TServiceWindow::NewEdit(int field, const char* name, TInputRule rule) {
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(QLatin1String(name));
+    if (rule != TInputRule::Free)
+        new TFieldKeyFilter(edit, rule, [this](const QString& text) { ShowStatus(text, true); });
+    connect(edit, &QLineEdit::textEdited, this, [this, field](const QString& text) {
+        if (FFields)
+            FFields->EditField(field, text);
+    });
+    FEdits.insert(field, edit);
+    return edit;
+}
+
+void TServiceWindow::ShowEdits() {
+    if (!FFields)
+        return;
+    for (auto e = FEdits.cbegin(); e != FEdits.cend(); ++e)
+        ShowField(e.value(), FFields->Field(e.key()));
+}
+
+void TServiceWindow::FocusField(int field) {
+    if (QLineEdit* edit = FEdits.value(field))
+        edit->setFocus();
 }

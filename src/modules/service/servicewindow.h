@@ -4,11 +4,15 @@
 
 #include "fieldview.h"
 #include "orvform.h"
+#include "servicecore.h"
+
+#include <QMap>
 
 #include <functional>
 
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QStatusBar;
 class TModuleHost;
@@ -21,7 +25,19 @@ public:
 
     void SwitchLanguage() override;
 
+    // The line edit of a value field of the core, if the window has one.
+    QLineEdit* Edit(int field) const { return FEdits.value(field); }
+
 protected:
+    // The core's value fields; called by the derived window's constructor before NewEdit.
+    void UseFields(TFieldAccess& fields) { FFields = &fields; }
+    // A line edit for a value field: what the user types goes to the core; rule filters the keys, and a
+    // refused key's text goes to the status line.
+    QLineEdit* NewEdit(int field, const char* name, TInputRule rule = TInputRule::Free);
+    // Text and colour of every line edit as the core holds them.
+    void ShowEdits();
+    void FocusField(int field) override;
+
     // A button with a translated caption; linked ones are enabled exactly while online.
     QPushButton* Button(const char* name, const char* caption, std::function<void()> click,
                         bool linked = true);
@@ -37,5 +53,7 @@ protected:
     TWindowTexts FTexts;
 
 private:
+    TFieldAccess* FFields = nullptr;
+    QMap<int, QLineEdit*> FEdits;
     QList<QPushButton*> FLinkButtons;
 };

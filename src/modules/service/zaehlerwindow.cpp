@@ -24,6 +24,7 @@
 TfZaehler::TfZaehler(TShellContext& context, TModuleHost& host, QWidget* parent)
     : TServiceWindow(context, host, TZaehler::ClientID, N_("Zählerstände"), parent), FCore(host) {
     setObjectName(QStringLiteral("TfZaehler"));
+    UseFields(FCore);
 
     const auto label = [this](const char* msgid) { return Label(msgid); };
     const auto group = [this](const char* msgid) { return Group(msgid); };
@@ -40,8 +41,8 @@ TfZaehler::TfZaehler(TShellContext& context, TModuleHost& host, QWidget* parent)
         grid->addWidget(Button("btnMACAddrGenerate", N_("Generieren"), [this] { FCore.GenerateMAC(); }), 1,
                         3);
         grid->setColumnStretch(1, 1);
-        FEdits[TZaehler::MACAddr]->setMinimumWidth(
-            fontMetrics().horizontalAdvance(QStringLiteral("00:00:00:00:00:00")) + 16);
+        Edit(TZaehler::MACAddr)
+            ->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00:00:00:00:00:00")) + 16);
         left->addLayout(grid);
     }
     {
@@ -132,15 +133,9 @@ TfZaehler::TfZaehler(TShellContext& context, TModuleHost& host, QWidget* parent)
 }
 
 QLineEdit* TfZaehler::AddEdit(TZaehler::TField field, const char* name, int maxLength, bool digitsOnly) {
-    auto* edit = new QLineEdit(this);
-    edit->setObjectName(QLatin1String(name));
+    QLineEdit* edit = NewEdit(field, name, digitsOnly ? TInputRule::Digits : TInputRule::Free);
     if (maxLength > 0)
         edit->setMaxLength(maxLength);
-    if (digitsOnly)
-        new TFieldKeyFilter(edit, TInputRule::Digits, {});
-    connect(edit, &QLineEdit::textEdited, this,
-            [this, field](const QString& text) { FCore.EditField(field, text); });
-    FEdits[field] = edit;
     return edit;
 }
 
@@ -212,13 +207,7 @@ void TfZaehler::RXData(int status, int tag, const QString& data) {
 }
 
 void TfZaehler::FieldsChanged() {
-    for (int f = 0; f < TZaehler::FieldCount; ++f)
-        ShowField(FEdits[f], FCore.Field(TZaehler::TField(f)));
+    ShowEdits();
     ShowList(TZaehler::AdjustmentList);
     ShowList(TZaehler::EventList);
-}
-
-void TfZaehler::FocusField(int field) {
-    if (field >= 0 && field < TZaehler::FieldCount)
-        FEdits[field]->setFocus();
 }

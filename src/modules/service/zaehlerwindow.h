@@ -21,7 +21,6 @@ public:
     void RXData(int status, int tag, const QString& data) override;
 
     TZaehler& Core() { return FCore; }
-    QLineEdit* Edit(TZaehler::TField field) const { return FEdits[field]; }
     QTreeWidget* List(TZaehler::TList list) const { return list == TZaehler::AdjustmentList ? lvJC : lvEC; }
 
     QTreeWidget* lvJC = nullptr;
@@ -33,7 +32,6 @@ protected:
 
 private:
     void FieldsChanged() override;
-    void FocusField(int field) override;
 
     QLineEdit* AddEdit(TZaehler::TField field, const char* name, int maxLength, bool digitsOnly = false);
     QTreeWidget* AddList(TZaehler::TList list, const char* name);
@@ -42,5 +40,4 @@ private:
     void RowClicked(TZaehler::TList list, QTreeWidgetItem* item);
 
     TZaehler FCore;
-    std::array<QLineEdit*, TZaehler::FieldCount> FEdits{};
 };
