@@ -65,6 +65,9 @@ private Q_SLOTS:
         QCOMPARE(volts->text(), QStringLiteral("5"));
         QCOMPARE(w->StatusText(), QStringLiteral("Nur Zeichen \"0123456789.,\" möglich!"));
         QVERIFY(w->StatusAlarm());
+        Retype(volts, QStringLiteral("4,"));
+        QCOMPARE(volts->text(), QStringLiteral("4") + ScreenDecimalPoint());
+        QCOMPARE(w->Core().Field(TKalib::AnaOutPosVoltage).Text, volts->text());
         Retype(volts, QStringLiteral("11,5"));
         const int before = p.Sim->ReceivedLines().size();
         ButtonOf(w, "btnAnaOutPosWrite")->click();
