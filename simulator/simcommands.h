@@ -11,6 +11,10 @@ void RegisterBuiltinCommands(TQt552Simulator& sim, quint32 seed);
 // "GID", "GIN", "GIS", "GIB", "GIE", "GIO" (status polling) and "GMV" (live values).
 void RegisterStatusCommands(TQt552Simulator& sim, quint32 seed);
 
+// "GSQ", "SSQ": the ten measuring presets.
+void RegisterPresetCommands(TQt552Simulator& sim);
+// "GS?"/"SS?" device settings and "GIL" language names.
+void RegisterSettingsCommands(TQt552Simulator& sim);
 // Adjustment data ("GCx"/"SCx", "SMA", "SAB", "SAT"), production data and counters ("GLx"/"SLx") and the
 // memory monitor's memories ("GHM"/"SHM"), each with stored state.
 void RegisterServiceCommands(TQt552Simulator& sim);

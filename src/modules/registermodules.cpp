@@ -1,12 +1,14 @@
 // One line per device window: the client id and how its window is made.
 #include "registermodules.h"
 
+#include "einstellungwindow.h"
 #include "kalibwindow.h"
 #include "mainwindow.h"
 #include "memwindow.h"
 #include "zaehlerwindow.h"
 
 void RegisterModuleWindows() {
+    TForm1::RegisterWindow(1, [](TShellContext& c, TForm1& m) { return new TfEinstellung(c, m); });
     TForm1::RegisterWindow(TZaehler::ClientID,
                            [](TShellContext& c, TForm1& m) { return new TfZaehler(c, m); });
     TForm1::RegisterWindow(TMemMon::ClientID, [](TShellContext& c, TForm1& m) { return new TfMem(c, m); });
