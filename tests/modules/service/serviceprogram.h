@@ -1,5 +1,5 @@
-// The running program in service mode with one simulated instrument in a private device directory, for the
-// service windows' tests against the simulator.
+// The service windows and cores against the simulated instrument: in the running program in service mode,
+// or in a session without windows.
 #pragma once
 
 #include "discovery.h"
@@ -18,24 +18,37 @@
 
 #include <memory>
 
-struct TServiceProgram {
+// One simulated instrument in a private device directory, found by the program's device search.
+struct TServiceInstrument {
     QTemporaryDir Dir;
     std::unique_ptr<TQt552Simulator> Sim;
-    std::unique_ptr<TForm1> Window;
 
-    explicit TServiceProgram(const TSimOptions& sim = Instrument()) {
+    explicit TServiceInstrument(const TSimOptions& sim = Fixed()) {
         TSimOptions options = sim;
         options.DeviceDir = Dir.filePath(QStringLiteral("devices"));
         QDir().mkpath(options.DeviceDir);
         qputenv(DeviceDirVariable, QFile::encodeName(options.DeviceDir));
+        Sim = std::make_unique<TQt552Simulator>(options);
+        if (!Sim->Start())
+            qFatal("simulator: %s", qPrintable(Sim->ErrorText()));
+    }
+    static TSimOptions Fixed() {
+        TSimOptions o;
+        o.State.Varying = false;
+        return o;
+    }
+};
+
+// The running program in service mode with the simulated instrument.
+struct TServiceProgram : TServiceInstrument {
+    std::unique_ptr<TForm1> Window;
+
+    TServiceProgram() {
         const QString ini = Dir.filePath(QStringLiteral("service.ini"));
         QFile file(ini);
         if (!file.open(QIODevice::WriteOnly) || file.write("[settings/General]\r\nConfirmExit=0\r\n") < 0)
             qFatal("cannot write %s", qPrintable(ini));
         file.close();
-        Sim = std::make_unique<TQt552Simulator>(options);
-        if (!Sim->Start())
-            qFatal("simulator: %s", qPrintable(Sim->ErrorText()));
         RegisterModuleWindows();
         Window = std::make_unique<TForm1>(QStringList{QStringLiteral("-C"), ini, QStringLiteral("Service")});
         Window->resize(1024, 768);
@@ -45,12 +58,7 @@ struct TServiceProgram {
         if (Window)
             Window->CloseWithoutConfirmation();
     }
-    static TSimOptions Instrument() {
-        TSimOptions o;
-        o.State.Varying = false;
-        return o;
-    }
-    // Online, then the device window of id, open and shown.
+    // Online, then the device window of id, open and maximised.
     template <class T> T* Open(int id) {
         if (!WaitUntil([&] { return Window->IsOnline(); }, 8000))
             return nullptr;
