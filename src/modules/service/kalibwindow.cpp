@@ -13,12 +13,22 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace {
+// A tab page that scrolls when the main window is smaller than the page, instead of cutting it off.
+QScrollArea* Scrolled(QWidget* page) {
+    auto* area = new QScrollArea;
+    area->setWidget(page);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    return area;
+}
+
 // Wide enough for the longest value any of the fields shows ("-12345.678").
 constexpr int ValueWidth = 90;
 } // namespace
@@ -95,7 +105,7 @@ TfKalib::TfKalib(TShellContext& context, TModuleHost& host, QWidget* parent)
         generalLayout->addWidget(g);
     }
     generalLayout->addStretch();
-    tabs->addTab(general, QString());
+    tabs->addTab(Scrolled(general), QString());
     FTexts.AddTab(tabs, 0, N_("Allgemein"));
 
     // "Spannungen && Sensoren"
@@ -117,13 +127,12 @@ TfKalib::TfKalib(TShellContext& context, TModuleHost& host, QWidget* parent)
             neg ? "btnAnaOutNegRead" : "btnAnaOutPosRead", [this, output] { FCore.ReadAnaOut(output); },
             neg ? "btnAnaOutNegWrite" : "btnAnaOutPosWrite", [this, output] { FCore.SetAnaOut(output); });
         auto* grid = static_cast<QGridLayout*>(g->layout());
-        QGroupBox* levels = group(N_("Ausgang setzen"));
-        levels->setObjectName(QLatin1String(neg ? "gbAnaOutNegSet" : "gbAnaOutPosSet"));
-        auto* levelRow = new QHBoxLayout(levels);
-        auto* buttons = new QButtonGroup(levels);
+        // The output levels in a line of the group, not a group of their own: the tab stays short.
+        auto* levelRow = new QHBoxLayout;
+        auto* buttons = new QButtonGroup(g);
         buttons->setObjectName(QLatin1String(neg ? "rgAnaOutNegSet" : "rgAnaOutPosSet"));
         for (int item = 0; item < 3; ++item) {
-            auto* radio = new QRadioButton(QStringLiteral("%1 V").arg(item * 5), levels);
+            auto* radio = new QRadioButton(QStringLiteral("%1 V").arg(item * 5), g);
             buttons->addButton(radio, item);
             levelRow->addWidget(radio);
         }
@@ -131,9 +140,11 @@ TfKalib::TfKalib(TShellContext& context, TModuleHost& host, QWidget* parent)
         connect(buttons, &QButtonGroup::idClicked, this,
                 [this, output](int item) { FCore.ChooseOutputItem(output, item); });
         levelRow->addStretch();
-        levelRow->addWidget(Button(neg ? "btnAnaOutNegSet" : "btnAnaOutPosSet", N_("Setzen"),
-                                   [this, output] { FCore.SetOutputLevel(output); }));
-        grid->addWidget(levels, 1, 0, 1, 7);
+        grid->addWidget(label(N_("Ausgang setzen")), 1, 0, 1, 2);
+        grid->addLayout(levelRow, 1, 2, 1, 3);
+        grid->addWidget(Button(neg ? "btnAnaOutNegSet" : "btnAnaOutPosSet", N_("Setzen"),
+                               [this, output] { FCore.SetOutputLevel(output); }),
+                        1, 6);
         (neg ? rgAnaOutNegSet : rgAnaOutPosSet) = buttons;
         voltagesLayout->addWidget(g);
     }
@@ -155,7 +166,7 @@ TfKalib::TfKalib(TShellContext& context, TModuleHost& host, QWidget* parent)
         voltagesLayout->addWidget(g);
     }
     voltagesLayout->addStretch();
-    tabs->addTab(voltages, QString());
+    tabs->addTab(Scrolled(voltages), QString());
     FTexts.AddTab(tabs, 1, N_("Spannungen && Sensoren"));
 
     // "Interne Spannungen" (service mode)
@@ -168,7 +179,7 @@ TfKalib::TfKalib(TShellContext& context, TModuleHost& host, QWidget* parent)
         N_("Justage Akkustrom"), TKalib::Strom, "eStrom", "mA", TKalib::StromOffset, "eStromOffset",
         "btnReadStrom", [this] { FCore.ReadStrom(); }, "btnSetStrom", [this] { FCore.SetStrom(); }));
     internalLayout->addStretch();
-    FInternalTab = tabs->addTab(internal, QString());
+    FInternalTab = tabs->addTab(Scrolled(internal), QString());
     FTexts.AddTab(tabs, FInternalTab, N_("Interne Spannungen"));
 
     // "Stell- && Messwerte"
@@ -223,7 +234,7 @@ TfKalib::TfKalib(TShellContext& context, TModuleHost& host, QWidget* parent)
         grid->setRowStretch(5, 1);
         setValuesLayout->addWidget(g);
     }
-    tabs->addTab(setValues, QString());
+    tabs->addTab(Scrolled(setValues), QString());
     FTexts.AddTab(tabs, 3, N_("Stell- && Messwerte"));
 
     auto* bottom = new QHBoxLayout;

@@ -93,11 +93,15 @@ inline void SwitchProgramLanguage(TForm1& window, int language) {
         qFatal("not online again after the language switch");
 }
 
-// With VENTROLAB_SHOTS naming a folder, the picture of the whole program goes there, to be looked at.
+// With VENTROLAB_SHOTS naming a folder, the picture of the whole program at 1024x768 goes there, to be
+// looked at.
 inline void SaveShot(QWidget& window, const QString& name) {
     const QString dir = qEnvironmentVariable("VENTROLAB_SHOTS");
-    if (!dir.isEmpty())
-        window.grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+    if (dir.isEmpty())
+        return;
+    window.resize(1024, 768);
+    RunFor(100);
+    window.grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
 }
 
 // Replaces a field's text by typing, as the user does: the window's key filter sees every key.
