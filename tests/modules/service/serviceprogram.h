@@ -39,18 +39,21 @@ struct TServiceInstrument {
     }
 };
 
-// The running program in service mode with the simulated instrument.
+// The running program with the simulated instrument, in service mode unless told otherwise.
 struct TServiceProgram : TServiceInstrument {
     std::unique_ptr<TForm1> Window;
 
-    TServiceProgram() {
+    explicit TServiceProgram(bool serviceMode = true) {
         const QString ini = Dir.filePath(QStringLiteral("service.ini"));
         QFile file(ini);
         if (!file.open(QIODevice::WriteOnly) || file.write("[settings/General]\r\nConfirmExit=0\r\n") < 0)
             qFatal("cannot write %s", qPrintable(ini));
         file.close();
         RegisterModuleWindows();
-        Window = std::make_unique<TForm1>(QStringList{QStringLiteral("-C"), ini, QStringLiteral("Service")});
+        QStringList args{QStringLiteral("-C"), ini};
+        if (serviceMode)
+            args << QStringLiteral("Service");
+        Window = std::make_unique<TForm1>(args);
         Window->resize(1024, 768);
         Window->show();
     }

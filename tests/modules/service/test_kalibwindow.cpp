@@ -99,6 +99,14 @@ private Q_SLOTS:
         QCOMPARE(w->Edit(TKalib::RTCVoltage)->text(), ScreenDecimal(2.5, 2));
     }
 
+    void internalVoltagesOnlyInServiceMode() {
+        TServiceProgram p(false);
+        auto* w = p.Open<TfKalib>(TKalib::ClientID);
+        QVERIFY(w);
+        QVERIFY(!w->tabs->isTabVisible(2));
+        QCOMPARE(w->tabs->currentIndex(), 0);
+    }
+
     void englishLayoutWithServiceTab() {
         TServiceProgram p;
         auto* w = p.Open<TfKalib>(TKalib::ClientID);
