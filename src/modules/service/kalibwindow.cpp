@@ -38,19 +38,17 @@ TfKalib::TfKalib(TShellContext& context, TModuleHost& host, QWidget* parent)
     setObjectName(QStringLiteral("TfKalib"));
     UseFields(FCore);
 
-    const auto label = [this](const char* msgid) { return Label(msgid); };
     const auto unit = [](const char* text) { return new QLabel(QString::fromUtf8(text)); };
-    const auto group = [this](const char* msgid) { return Group(msgid); };
     // One adjustment: value with unit, the computed offset, and its read and write buttons.
     const auto adjustment = [&](const char* title, TKalib::TField value, const char* valueName,
                                 const char* unitText, TKalib::TField offset, const char* offsetName,
                                 const char* readName, std::function<void()> read, const char* writeName,
                                 std::function<void()> write) {
-        QGroupBox* g = group(title);
+        QGroupBox* g = Group(title);
         auto* grid = new QGridLayout(g);
         grid->addWidget(AddEdit(value, valueName, TInputRule::Decimal), 0, 0);
         grid->addWidget(unit(unitText), 0, 1);
-        grid->addWidget(label(N_("errechneter Offset")), 0, 2);
+        grid->addWidget(Label(N_("errechneter Offset")), 0, 2);
         grid->addWidget(AddEdit(offset, offsetName, TInputRule::Free, true), 0, 3);
         grid->addWidget(Button(readName, N_("Lesen"), std::move(read)), 0, 5);
         grid->addWidget(Button(writeName, N_("Schreiben"), std::move(write)), 0, 6);
@@ -65,7 +63,7 @@ TfKalib::TfKalib(TShellContext& context, TModuleHost& host, QWidget* parent)
     auto* general = new QWidget;
     auto* generalLayout = new QVBoxLayout(general);
     {
-        QGroupBox* g = group(N_("Letzte Kalibrierung"));
+        QGroupBox* g = Group(N_("Letzte Kalibrierung"));
         auto* grid = new QGridLayout(g);
         dtpLastWartungDatum = new QDateEdit(QDate::currentDate(), g);
         dtpLastWartungDatum->setObjectName(QStringLiteral("dtpLastWartungDatum"));
@@ -73,9 +71,9 @@ TfKalib::TfKalib(TShellContext& context, TModuleHost& host, QWidget* parent)
         FCore.EditLastServiceDate(dtpLastWartungDatum->date());
         connect(dtpLastWartungDatum, &QDateEdit::userDateChanged, this,
                 [this](const QDate& d) { FCore.EditLastServiceDate(d); });
-        grid->addWidget(label(N_("Wartungsdatum")), 0, 0);
+        grid->addWidget(Label(N_("Wartungsdatum")), 0, 0);
         grid->addWidget(dtpLastWartungDatum, 0, 1);
-        grid->addWidget(label(N_("bei Betriebsstunden")), 1, 0);
+        grid->addWidget(Label(N_("bei Betriebsstunden")), 1, 0);
         grid->addWidget(AddEdit(TKalib::LastWartungStunden, "eLastWartungStunden", TInputRule::Digits), 1, 1);
         grid->addWidget(Button("btnReadLastWartung", N_("Lesen"), [this] { FCore.ReadLastWartung(); }), 0, 2);
         grid->addWidget(Button("btnSetLastWartung", N_("Schreiben"), [this] { FCore.SetLastWartung(); }), 1,
@@ -84,11 +82,11 @@ TfKalib::TfKalib(TShellContext& context, TModuleHost& host, QWidget* parent)
         generalLayout->addWidget(g);
     }
     {
-        QGroupBox* g = group(N_("Nächste Kalbrierung"));
+        QGroupBox* g = Group(N_("Nächste Kalbrierung"));
         auto* grid = new QGridLayout(g);
-        grid->addWidget(label(N_("bei Betriebsstunden")), 0, 0);
+        grid->addWidget(Label(N_("bei Betriebsstunden")), 0, 0);
         grid->addWidget(AddEdit(TKalib::NextWartungStunden, "eNextWartungStunden", TInputRule::Digits), 0, 1);
-        grid->addWidget(label(N_("oder im (M/J)")), 1, 0);
+        grid->addWidget(Label(N_("oder im (M/J)")), 1, 0);
         grid->addWidget(AddEdit(TKalib::NextWartungDatum, "enextWartungDatum", TInputRule::MonthYear), 1, 1);
         grid->addWidget(Button("btnReadnextWartung", N_("Lesen"), [this] { FCore.ReadNextWartung(); }), 0, 2);
         grid->addWidget(Button("btnSetNextWartung", N_("Schreiben"), [this] { FCore.SetNextWartung(); }), 1,
@@ -97,7 +95,7 @@ TfKalib::TfKalib(TShellContext& context, TModuleHost& host, QWidget* parent)
         generalLayout->addWidget(g);
     }
     {
-        QGroupBox* g = group(N_("Touchpanel-Justage"));
+        QGroupBox* g = Group(N_("Touchpanel-Justage"));
         auto* row = new QHBoxLayout(g);
         row->addWidget(Button("btnTouchJustage", N_("Justagevorgang starten"),
                               [this] { FCore.StartTouchAdjustment(); }));
@@ -140,7 +138,7 @@ TfKalib::TfKalib(TShellContext& context, TModuleHost& host, QWidget* parent)
         connect(buttons, &QButtonGroup::idClicked, this,
                 [this, output](int item) { FCore.ChooseOutputItem(output, item); });
         levelRow->addStretch();
-        grid->addWidget(label(N_("Ausgang setzen")), 1, 0, 1, 2);
+        grid->addWidget(Label(N_("Ausgang setzen")), 1, 0, 1, 2);
         grid->addLayout(levelRow, 1, 2, 1, 3);
         grid->addWidget(Button(neg ? "btnAnaOutNegSet" : "btnAnaOutPosSet", N_("Setzen"),
                                [this, output] { FCore.SetOutputLevel(output); }),
@@ -149,12 +147,12 @@ TfKalib::TfKalib(TShellContext& context, TModuleHost& host, QWidget* parent)
         voltagesLayout->addWidget(g);
     }
     {
-        QGroupBox* g = group(N_("Prüfung Backup-Batterie"));
+        QGroupBox* g = Group(N_("Prüfung Backup-Batterie"));
         auto* grid = new QGridLayout(g);
-        grid->addWidget(label(N_("Batteriespannung")), 0, 0);
+        grid->addWidget(Label(N_("Batteriespannung")), 0, 0);
         grid->addWidget(AddEdit(TKalib::RTCVoltage, "eRTCVoltage", TInputRule::Decimal), 0, 1);
         grid->addWidget(unit("V"), 0, 2);
-        grid->addWidget(label(N_("Letzte Prüfung am")), 0, 3);
+        grid->addWidget(Label(N_("Letzte Prüfung am")), 0, 3);
         grid->addWidget(AddEdit(TKalib::RTCDatum, "eRTCDatum", TInputRule::Decimal), 0, 4);
         grid->addWidget(Button("btnReadRTC", N_("Lesen"), [this] { FCore.ReadRTC(); }), 0, 6);
         grid->addWidget(Button("btnStartRTCPruefung", N_("Prüfen"), [this] { FCore.StartRTCCheck(); }), 0, 7);
@@ -186,7 +184,7 @@ TfKalib::TfKalib(TShellContext& context, TModuleHost& host, QWidget* parent)
     auto* setValues = new QWidget;
     auto* setValuesLayout = new QHBoxLayout(setValues);
     {
-        QGroupBox* g = group(N_("Stellwerte"));
+        QGroupBox* g = Group(N_("Stellwerte"));
         auto* grid = new QGridLayout(g);
         const struct {
             TKalib::TField Field;
@@ -198,7 +196,7 @@ TfKalib::TfKalib(TShellContext& context, TModuleHost& host, QWidget* parent)
                     {TKalib::Fan, "eFan", N_("Lüfter"), "btnSaveFan"}};
         int r = 0;
         for (const auto& row : rows) {
-            grid->addWidget(label(row.Caption), r, 0);
+            grid->addWidget(Label(row.Caption), r, 0);
             grid->addWidget(AddEdit(row.Field, row.Name, TInputRule::Digits), r, 1);
             const TKalib::TField field = row.Field;
             grid->addWidget(
@@ -210,7 +208,7 @@ TfKalib::TfKalib(TShellContext& context, TModuleHost& host, QWidget* parent)
         setValuesLayout->addWidget(g);
     }
     {
-        QGroupBox* g = group(N_("Messwertjustage"));
+        QGroupBox* g = Group(N_("Messwertjustage"));
         auto* grid = new QGridLayout(g);
         const struct {
             const char* Name;
@@ -221,7 +219,7 @@ TfKalib::TfKalib(TShellContext& context, TModuleHost& host, QWidget* parent)
                     {"eMessJustPosLow", N_("Positiv 1k - 100k"), "btnMessJustPosLow"},
                     {"eMessJustPosHigh", N_("Positiv 500k - 40M"), "btnMessJustPosHigh"}};
         for (int tag = 0; tag < 4; ++tag) {
-            grid->addWidget(label(rows[tag].Caption), tag, 0);
+            grid->addWidget(Label(rows[tag].Caption), tag, 0);
             grid->addWidget(
                 AddEdit(TKalib::TField(TKalib::MessJustNegLow + tag), rows[tag].Name, TInputRule::Decimal),
                 tag, 1);
@@ -229,7 +227,7 @@ TfKalib::TfKalib(TShellContext& context, TModuleHost& host, QWidget* parent)
             grid->addWidget(
                 Button(rows[tag].Button, N_("Schreiben"), [this, tag] { FCore.SetMessJust(tag); }), tag, 3);
         }
-        grid->addWidget(label(N_("Bereich: -40% … 40%")), 4, 0, 1, 2);
+        grid->addWidget(Label(N_("Bereich: -40% … 40%")), 4, 0, 1, 2);
         grid->addWidget(Button("btnMessJustRead", N_("Lesen"), [this] { FCore.ReadMessJust(); }), 4, 3);
         grid->setRowStretch(5, 1);
         setValuesLayout->addWidget(g);

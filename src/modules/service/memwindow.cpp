@@ -32,8 +32,6 @@ TfMem::TfMem(TShellContext& context, TModuleHost& host, QWidget* parent)
     setObjectName(QStringLiteral("TfMem"));
     UseFields(FCore);
 
-    const auto label = [this](const char* msgid) { return Label(msgid); };
-
     tsTarget = new TSpinSelector(this);
     tsTarget->setObjectName(QStringLiteral("tsTarget"));
     connect(tsTarget, &TSpinSelector::Changed, this,
@@ -43,20 +41,20 @@ TfMem::TfMem(TShellContext& context, TModuleHost& host, QWidget* parent)
     anz->setMaximumWidth(anz->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12);
 
     auto* grid = new QGridLayout;
-    grid->addWidget(label(N_("Speicher")), 0, 0);
+    grid->addWidget(Label(N_("Speicher")), 0, 0);
     grid->addWidget(tsTarget, 0, 1);
-    grid->addWidget(label(N_("Adresse")), 0, 2);
+    grid->addWidget(Label(N_("Adresse")), 0, 2);
     QLineEdit* adr = NewEdit(TMemMon::Adr, "eAdr");
     adr->setMinimumWidth(adr->fontMetrics().horizontalAdvance(QStringLiteral("$00000000")) + 12);
     grid->addWidget(adr, 0, 3);
-    grid->addWidget(label(N_("Anzahl")), 0, 4);
+    grid->addWidget(Label(N_("Anzahl")), 0, 4);
     grid->addWidget(anz, 0, 5);
-    grid->addWidget(label(N_("Zeichen (max. 19)")), 0, 6);
+    grid->addWidget(Label(N_("Zeichen (max. 19)")), 0, 6);
     btnRead = Button("btnRead", N_("Lesen"), [this] { FCore.Read(); });
     grid->addWidget(btnRead, 0, 7);
-    grid->addWidget(label(N_("Daten")), 1, 0);
+    grid->addWidget(Label(N_("Daten")), 1, 0);
     grid->addWidget(NewEdit(TMemMon::WriteVal, "eWrite"), 1, 1, 1, 5);
-    grid->addWidget(label(N_("Max. 19 Zeichen mit Semikolon trennen")), 1, 6);
+    grid->addWidget(Label(N_("Max. 19 Zeichen mit Semikolon trennen")), 1, 6);
     btnWrite = Button("btnWrite", N_("Schreiben"), [this] { FCore.Write(); });
     grid->addWidget(btnWrite, 1, 7);
     cbHex = new QCheckBox(this);
@@ -64,8 +62,8 @@ TfMem::TfMem(TShellContext& context, TModuleHost& host, QWidget* parent)
     FTexts.Add(cbHex, N_("Daten im Hex-Format"));
     connect(cbHex, &QCheckBox::toggled, this, [this](bool on) { FCore.SetHex(on); });
     grid->addWidget(cbHex, 2, 1, 1, 3);
-    grid->addWidget(label(N_("Hex-Format: $ voranstellen")), 2, 4, 1, 2);
-    grid->addWidget(label(N_("Beispiel 0xEF: $EF")), 2, 6);
+    grid->addWidget(Label(N_("Hex-Format: $ voranstellen")), 2, 4, 1, 2);
+    grid->addWidget(Label(N_("Beispiel 0xEF: $EF")), 2, 6);
     grid->setColumnStretch(3, 1);
     grid->setColumnStretch(6, 1);
 

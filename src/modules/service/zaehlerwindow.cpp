@@ -26,16 +26,13 @@ TfZaehler::TfZaehler(TShellContext& context, TModuleHost& host, QWidget* parent)
     setObjectName(QStringLiteral("TfZaehler"));
     UseFields(FCore);
 
-    const auto label = [this](const char* msgid) { return Label(msgid); };
-    const auto group = [this](const char* msgid) { return Group(msgid); };
-
     auto* left = new QVBoxLayout;
     {
         auto* grid = new QGridLayout;
-        grid->addWidget(label(N_("Serien-Nr.")), 0, 0);
+        grid->addWidget(Label(N_("Serien-Nr.")), 0, 0);
         grid->addWidget(AddEdit(TZaehler::SerNr, "eSerNr", TZaehler::SerNrMaxLength), 0, 1);
         grid->addWidget(Button("btnSetSerNr", N_("Schreiben"), [this] { FCore.SetSerNr(); }), 0, 2);
-        grid->addWidget(label(N_("MAC-Adresse")), 1, 0);
+        grid->addWidget(Label(N_("MAC-Adresse")), 1, 0);
         grid->addWidget(AddEdit(TZaehler::MACAddr, "eMACAddr", TZaehler::MACLength), 1, 1);
         grid->addWidget(Button("btnMACAddr", N_("Schreiben"), [this] { FCore.SetMACAddr(); }), 1, 2);
         grid->addWidget(Button("btnMACAddrGenerate", N_("Generieren"), [this] { FCore.GenerateMAC(); }), 1,
@@ -46,20 +43,20 @@ TfZaehler::TfZaehler(TShellContext& context, TModuleHost& host, QWidget* parent)
         left->addLayout(grid);
     }
     {
-        QGroupBox* g = group(N_("Betriebsstundenzähler"));
+        QGroupBox* g = Group(N_("Betriebsstundenzähler"));
         auto* grid = new QGridLayout(g);
         grid->addWidget(AddEdit(TZaehler::BSZ, "eBSZ", 0), 0, 0);
         grid->addWidget(Button("btnBSZ", N_("Schreiben"), [this] { FCore.SetBSZ(); }), 0, 1);
-        grid->addWidget(label(N_("Eingabeformat: hh:mm:ss")), 1, 0, 1, 2);
+        grid->addWidget(Label(N_("Eingabeformat: hh:mm:ss")), 1, 0, 1, 2);
         grid->setColumnStretch(0, 1);
         left->addWidget(g);
     }
     {
-        QGroupBox* g = group(N_("Personalisierung"));
+        QGroupBox* g = Group(N_("Personalisierung"));
         auto* grid = new QGridLayout(g);
         const char* captions[] = {N_("Zeile 1"), N_("Zeile 2"), N_("Zeile 3"), N_("Zeile 4")};
         for (int line = 0; line < 4; ++line) {
-            grid->addWidget(label(captions[line]), line, 0);
+            grid->addWidget(Label(captions[line]), line, 0);
             grid->addWidget(AddEdit(TZaehler::TField(TZaehler::Perso1 + line),
                                     QStringLiteral("ePerso%1").arg(line + 1).toLatin1().constData(),
                                     TZaehler::PersoMaxLength),
@@ -71,14 +68,14 @@ TfZaehler::TfZaehler(TShellContext& context, TModuleHost& host, QWidget* parent)
         left->addWidget(g);
     }
     {
-        QGroupBox* g = group(N_("Servofahrweg (Inkremente)"));
+        QGroupBox* g = Group(N_("Servofahrweg (Inkremente)"));
         auto* row = new QHBoxLayout(g);
         row->addWidget(AddEdit(TZaehler::ServoInkr, "eServoInkr", 0), 1);
         row->addWidget(Button("btnServoInkrSpeichern", N_("Speichern"), [this] { FCore.SetServoInkr(); }));
         left->addWidget(g);
     }
     {
-        QGroupBox* g = group(N_("Vorverstärkernummer"));
+        QGroupBox* g = Group(N_("Vorverstärkernummer"));
         auto* row = new QHBoxLayout(g);
         row->addWidget(AddEdit(TZaehler::PreAmpNo, "ePreAmpNo", 0, true), 1);
         row->addWidget(Button("btnPreAmpNo", N_("Schreiben"), [this] { FCore.SetPreAmpNo(); }));
@@ -98,7 +95,7 @@ TfZaehler::TfZaehler(TShellContext& context, TModuleHost& host, QWidget* parent)
         {TZaehler::EventList, N_("Ereigniszähler"), "lvEC", "btnEventZaehlerNullen",
          "btnEventzaehlerSpeichern"}};
     for (const auto& l : lists) {
-        QGroupBox* g = group(l.Title);
+        QGroupBox* g = Group(l.Title);
         auto* column = new QVBoxLayout(g);
         column->addWidget(AddList(l.List, l.Name), 1);
         auto* buttons = new QHBoxLayout;
