@@ -1,43 +1,20 @@
 // Arbitrary replies of the calibration, counter and memory groups through the three service cores, with
 // either status and any tag, in sequences: no crash, the counter lists keep their rows, a memory row never
 // gets more than twenty bytes.
+#include "fuzzhost.h"
 #include "kalib.h"
 #include "memmon.h"
-#include "modulehost.h"
-#include "settingscatalogue.h"
-#include "settingsmanager.h"
-#include "statusdecoder.h"
 #include "zaehler.h"
 
 #include <cstdint>
 #include <cstdlib>
-
-namespace {
-struct TQuietHost : TModuleHost {
-    TQuietHost() { BuildSettingsCatalogue(FSettings); }
-    void SendCommand(int, const QString&, int) override {}
-    bool IsOnline() const override { return true; }
-    bool ServiceMode() const override { return true; }
-    bool TrafficSuspended() const override { return false; }
-    const TStatusDecoder& Status() const override { return FDecoder; }
-    TSettingsManager& Settings() override { return FSettings; }
-    QString VersionText() const override { return {}; }
-    void ShowMessageLine(const QString&, const QColor&) override {}
-    void ShowInfo(const QString&) override {}
-    void ShowAlarmMessage(const QString&, bool) override {}
-    int Ask(const TQuestion&) override { return TQuestion::Ok; }
-    TStatusDecoder FDecoder{true};
-    TSettingsManager FSettings;
-};
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const char* const kPrefixes[] = {"TCL;", "TCD;", "TCB;", "TCV;", "TCI;",     "TCA;", "TCE;",
                                             "TCC;", "TCM;", "TIB;", "TLS;", "TLP;",     "TLO;", "TLI;",
                                             "TLC;", "TLR;", "TLN;", "THM;", "THM;1;0;", ""};
     constexpr size_t kPrefixCount = sizeof(kPrefixes) / sizeof(kPrefixes[0]);
-    TQuietHost host;
-    host.FDecoder.DecodeStatusReply(10, 0, QStringLiteral("TID;QT552V3;3.2.1;2;1.04;4;"), false);
+    TFuzzHost host;
     TKalib kalib(host, [] { return qint64(0); });
     TZaehler zaehler(host);
     zaehler.SetOnOffLine(true);

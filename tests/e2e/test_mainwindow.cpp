@@ -438,10 +438,29 @@ private Q_SLOTS:
             language->spin()->setCurrentIndex(language->spin()->findText(QStringLiteral("English")));
             form->findChild<QPushButton*>(QStringLiteral("btnSave"))->click();
             saved = true;
+        });
+        // Saved English holds at once, in the open editor's own questions (the toolkit's buttons) and in the
+        // messages window's status line.
+        w.SysMeld().show();
+        w.SysMeld().btnSave->click();
+        QCOMPARE(w.SysMeld().StatusText(), QStringLiteral("Keine Systemmeldungen vorhanden"));
+        QString buttonsAfterSave;
+        QString statusAfterSave;
+        QTimer::singleShot(400, [&] {
+            auto* form = qobject_cast<TFSettingsForm*>(QApplication::activeModalWidget());
+            if (!form || !saved)
+                return;
+            QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Yes | QMessageBox::No,
+                            form);
+            buttonsAfterSave =
+                box.button(QMessageBox::Yes)->text() + QLatin1Char('/') + box.button(QMessageBox::No)->text();
+            statusAfterSave = w.SysMeld().StatusText();
             form->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
         });
         w.actProgeinstell->trigger();
         QVERIFY(saved);
+        QCOMPARE(buttonsAfterSave, QStringLiteral("&Yes/&No"));
+        QCOMPARE(statusAfterSave, QStringLiteral("No system messages"));
         QCOMPARE(w.actBeenden->text(), QStringLiteral("E&xit"));
         QFile f(p.Ini);
         QVERIFY(f.open(QIODevice::ReadOnly));

@@ -34,7 +34,7 @@ constexpr int ValueWidth = 90;
 } // namespace
 
 TfKalib::TfKalib(TShellContext& context, TModuleHost& host, QWidget* parent)
-    : TServiceWindow(context, host, TKalib::ClientID, N_("Justagedaten"), parent), FCore(host) {
+    : TFieldWindow(context, host, TKalib::ClientID, N_("Justagedaten"), parent), FCore(host) {
     setObjectName(QStringLiteral("TfKalib"));
     UseFields(FCore);
 
@@ -306,5 +306,5 @@ void TfKalib::FocusField(int field) {
     if (field == TKalib::LastWartungDatum)
         dtpLastWartungDatum->setFocus();
     else
-        TServiceWindow::FocusField(field);
+        TFieldWindow::FocusField(field);
 }

@@ -2,8 +2,8 @@
 // field by field through TKalib.
 #pragma once
 
+#include "fieldwindow.h"
 #include "kalib.h"
-#include "servicewindow.h"
 
 #include <array>
 
@@ -14,7 +14,7 @@ class QLineEdit;
 class QStatusBar;
 class QTabWidget;
 
-class TfKalib : public TServiceWindow {
+class TfKalib : public TFieldWindow {
     Q_OBJECT
 public:
     TfKalib(TShellContext& context, TModuleHost& host, QWidget* parent = nullptr);

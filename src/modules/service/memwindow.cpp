@@ -28,7 +28,7 @@ constexpr int DataWidth = 38;
 } // namespace
 
 TfMem::TfMem(TShellContext& context, TModuleHost& host, QWidget* parent)
-    : TServiceWindow(context, host, TMemMon::ClientID, N_("Speichermonitor"), parent), FCore(host) {
+    : TFieldWindow(context, host, TMemMon::ClientID, N_("Speichermonitor"), parent), FCore(host) {
     setObjectName(QStringLiteral("TfMem"));
     UseFields(FCore);
 
@@ -143,7 +143,7 @@ void TfMem::RXData(int status, int tag, const QString& data) {
 }
 
 void TfMem::SwitchLanguage() {
-    TServiceWindow::SwitchLanguage();
+    TFieldWindow::SwitchLanguage();
     HeaderTexts();
 }
 

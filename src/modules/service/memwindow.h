@@ -2,8 +2,8 @@
 // every request, through TMemMon.
 #pragma once
 
+#include "fieldwindow.h"
 #include "memmon.h"
-#include "servicewindow.h"
 
 #include <array>
 
@@ -13,7 +13,7 @@ class QPushButton;
 class QTableWidget;
 class TSpinSelector;
 
-class TfMem : public TServiceWindow {
+class TfMem : public TFieldWindow {
     Q_OBJECT
 public:
     TfMem(TShellContext& context, TModuleHost& host, QWidget* parent = nullptr);

@@ -1,59 +1,58 @@
-// TServiceWindow: what the adjustment data, counters and memory monitor windows share: captions that follow
-// the language, buttons that work only online, the status line, the link to their core's reports.
+// TfService, the window "Fehlerspeicher": the error memory as a table, its export and clearing.
 #pragma once
 
-#include "fieldview.h"
+#include "errormemory.h"
 #include "orvform.h"
-#include "servicecore.h"
 
-#include <QMap>
+#include <QIcon>
 
+#include <array>
 #include <functional>
 
-class QGroupBox;
-class QLabel;
-class QLineEdit;
 class QPushButton;
-class QStatusBar;
+class QTreeWidget;
 class TModuleHost;
 
-class TServiceWindow : public TOrvForm, protected TFieldListener {
+// Client id 10. "Alles löschen" is shown in service mode only.
+class TfService : public TOrvForm, private TErrorMemoryView {
     Q_OBJECT
 public:
-    TServiceWindow(TShellContext& context, TModuleHost& host, int clientID, const char* title,
-                   QWidget* parent = nullptr);
+    // showSystemMessages brings the system messages window to the front after an export.
+    TfService(TShellContext& context, TModuleHost& host, std::function<void()> showSystemMessages,
+              QWidget* parent = nullptr);
 
+    TErrorMemory& Core() { return FCore; }
+    // The icon of an entry class 0, 1 or 2.
+    static QIcon ClassIcon(int entryClass);
+
+    void SetOnOffLine(bool online) override;
+    void TimerEvent(int interval) override;
+    void RXData(int status, int tag, const QString& data) override;
     void SwitchLanguage() override;
 
-    // The line edit of a value field of the core, if the window has one.
-    QLineEdit* Edit(int field) const { return FEdits.value(field); }
+    QTreeWidget* lvErrMem;
+    QPushButton* btnErrMemRead;
+    QPushButton* btnErrMemExport;
+    QPushButton* btnClearErrMem;
+    QPushButton* btnClose;
+
+public Q_SLOTS:
+    void btnErrMemReadClick();
+    void btnErrMemExportClick();
+    void btnClearErrMemClick();
 
 protected:
-    // The core's value fields; called by the derived window's constructor before NewEdit.
-    void UseFields(TFieldAccess& fields) { FFields = &fields; }
-    // A line edit for a value field: what the user types goes to the core; rule filters the keys, and a
-    // refused key's text goes to the status line.
-    QLineEdit* NewEdit(int field, const char* name, TInputRule rule = TInputRule::Free);
-    // Text and colour of every line edit as the core holds them.
-    void ShowEdits();
-    void FocusField(int field) override;
-
-    // A button with a translated caption; linked ones are enabled exactly while online.
-    QPushButton* Button(const char* name, const char* caption, std::function<void()> click,
-                        bool linked = true);
-    QLabel* Label(const char* caption);
-    QGroupBox* Group(const char* title);
-    // The window's status line, in a status bar of its own.
-    QStatusBar* StatusLine();
-    void EnableLinkButtons(bool online);
-
-    void StatusChanged(const QString& text, bool alarm) override { ShowStatus(text, alarm); }
-
-    TModuleHost& FHost;
-    TWindowTexts FTexts;
+    void showEvent(QShowEvent* event) override;
 
 private:
-    TFieldAccess* FFields = nullptr;
-    QMap<int, QLineEdit*> FEdits;
-    QList<QPushButton*> FLinkButtons;
+    // TErrorMemoryView
+    void RowsCleared() override;
+    void RowAdded(const TErrMemRow& row) override;
+    void ShowSystemMessages() override;
+
+    void FitColumns();
+
+    TModuleHost& FHost;
+    std::function<void()> FShowSystemMessages;
+    TErrorMemory FCore;
 };

@@ -22,7 +22,7 @@
 #include <algorithm>
 
 TfZaehler::TfZaehler(TShellContext& context, TModuleHost& host, QWidget* parent)
-    : TServiceWindow(context, host, TZaehler::ClientID, N_("Zählerstände"), parent), FCore(host) {
+    : TFieldWindow(context, host, TZaehler::ClientID, N_("Zählerstände"), parent), FCore(host) {
     setObjectName(QStringLiteral("TfZaehler"));
     UseFields(FCore);
 

@@ -2,7 +2,7 @@
 // personalisation, servo travel, preamplifier) and the adjustment and event counters, through TZaehler.
 #pragma once
 
-#include "servicewindow.h"
+#include "fieldwindow.h"
 #include "zaehler.h"
 
 #include <array>
@@ -12,7 +12,7 @@ class QStatusBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-class TfZaehler : public TServiceWindow {
+class TfZaehler : public TFieldWindow {
     Q_OBJECT
 public:
     TfZaehler(TShellContext& context, TModuleHost& host, QWidget* parent = nullptr);

@@ -1,55 +1,40 @@
-// A module host for the service cores' tests: records what a core sends and asks, with the real settings
-// catalogue and the real status decoder, online and in service mode unless a test says otherwise.
+// The recording module host with what the value-field cores' tests ask of it, and a listener that records
+// what a core reports to its window.
 #pragma once
 
 #include "fieldcolours.h"
-#include "modulehost.h"
-#include "settingscatalogue.h"
-#include "settingsmanager.h"
-#include "statusdecoder.h"
+#include "recordinghost.h"
 
 #include <QList>
 #include <QStringList>
 
-struct TServiceHost : TModuleHost {
-    TServiceHost() { BuildSettingsCatalogue(FSettings); }
-
-    void SendCommand(int sender, const QString& command, int tag) override {
-        Senders << sender;
-        Sent << command;
-        Tags << tag;
-    }
-    bool IsOnline() const override { return Online; }
-    bool ServiceMode() const override { return true; }
-    bool TrafficSuspended() const override { return false; }
-    const TStatusDecoder& Status() const override { return Decoder; }
-    TSettingsManager& Settings() override { return FSettings; }
-    QString VersionText() const override { return QStringLiteral("1.0.0"); }
-    void ShowMessageLine(const QString&, const QColor&) override {}
-    void ShowInfo(const QString&) override {}
-    void ShowAlarmMessage(const QString&, bool) override {}
-    int Ask(const TQuestion& question) override {
-        Asked << question.Text;
-        return TQuestion::Ok;
-    }
-
-    // The firmware version the instrument reports, as its identity reply brings it.
+struct TServiceHost : TRecordingHost {
+    // The firmware version the instrument reports, as its identity reply brings it before going online.
     void SetFirmware(const QString& version) {
-        Decoder.DecodeStatusReply(10, 0, QStringLiteral("TID;QT552V3;%1;2;1.04;4;").arg(version), false);
+        const bool online = Online;
+        Online = false;
+        DecodeStatus(QStringLiteral("TID;QT552V3;%1;2;1.04;4;").arg(version));
+        Online = online;
     }
-    void ClearSent() {
-        Sent.clear();
-        Tags.clear();
-        Senders.clear();
+    QList<int> Tags() const {
+        QList<int> out;
+        for (const TSentCommand& c : Sent)
+            out.append(c.Tag);
+        return out;
     }
-
-    bool Online = true;
-    TStatusDecoder Decoder{true};
-    TSettingsManager FSettings;
-    QStringList Sent;
-    QList<int> Tags;
-    QList<int> Senders;
-    QStringList Asked;
+    QList<int> Senders() const {
+        QList<int> out;
+        for (const TSentCommand& c : Sent)
+            out.append(c.Sender);
+        return out;
+    }
+    // The texts of the message boxes shown.
+    QStringList Asked() const {
+        QStringList out;
+        for (const TQuestion& q : Questions)
+            out.append(q.Text);
+        return out;
+    }
 };
 
 // Records what a core reports to its window.

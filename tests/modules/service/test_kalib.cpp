@@ -148,16 +148,16 @@ private Q_SLOTS:
             break;
         }
         QCOMPARE(done, !sent.isEmpty());
-        QCOMPARE(f.Host.Sent, sent.isEmpty() ? QStringList() : QStringList{sent});
+        QCOMPARE(f.Host.SentCommands(), sent.isEmpty() ? QStringList() : QStringList{sent});
         QCOMPARE(f.Log.Status, refusal);
         QCOMPARE(f.Log.Alarm, !refusal.isEmpty());
         if (!done) {
             QCOMPARE(f.Core.Field(TKalib::TField(field)).State, TFieldState::Failed);
             QCOMPARE(f.Log.Focus, field);
         } else {
-            QCOMPARE(f.Host.Senders.first(), 8);
+            QCOMPARE(f.Host.Senders().first(), 8);
             const bool adjustment = field >= TKalib::MessJustNegLow;
-            QCOMPARE(f.Host.Tags.first(), adjustment ? 0 : 6);
+            QCOMPARE(f.Host.Tags().first(), adjustment ? 0 : 6);
             QCOMPARE(f.Core.Field(TKalib::TField(field)).State,
                      adjustment ? TFieldState::Normal : TFieldState::Queued);
         }
@@ -173,7 +173,7 @@ private Q_SLOTS:
             QCOMPARE(f.Core.Field(TKalib::NextWartungDatum).State, TFieldState::Failed);
             QCOMPARE(f.Core.Field(TKalib::NextWartungStunden).State, TFieldState::Normal);
         }
-        QVERIFY(f.Host.Sent.isEmpty());
+        QVERIFY(f.Host.SentCommands().isEmpty());
     }
 
     void outputLevelsTravelTogetherAndResetWithTheLink() {
@@ -182,12 +182,12 @@ private Q_SLOTS:
         QVERIFY(f.Core.SetOutputLevel(1));
         f.Core.ChooseOutputItem(0, 2);
         QVERIFY(f.Core.SetOutputLevel(0));
-        QCOMPARE(f.Host.Sent, (QStringList{"SMA;0.000;5.000", "SMA;10.000;5.000"}));
+        QCOMPARE(f.Host.SentCommands(), (QStringList{"SMA;0.000;5.000", "SMA;10.000;5.000"}));
         f.Core.SetOnOffLine(false);
         f.Core.SetOnOffLine(true);
-        f.Host.ClearSent();
+        f.Host.Sent.clear();
         QVERIFY(f.Core.SetOutputLevel(0));
-        QCOMPARE(f.Host.Sent, QStringList{"SMA;10.000;0.000"});
+        QCOMPARE(f.Host.SentCommands(), QStringList{"SMA;10.000;0.000"});
         f.Core.ChooseOutputItem(1, -1);
         QVERIFY(!f.Core.SetOutputLevel(1));
         QCOMPARE(f.Log.Status, QStringLiteral("Keine Spannung ausgewählt"));
@@ -294,19 +294,19 @@ private Q_SLOTS:
     void checkReReadsThreeSecondsLaterWhileOnline() {
         TKalibFixture f;
         f.Core.StartRTCCheck();
-        QCOMPARE(f.Host.Sent, QStringList{"SAB"});
+        QCOMPARE(f.Host.SentCommands(), QStringList{"SAB"});
         QCOMPARE(f.Core.Field(TKalib::RTCVoltage).State, TFieldState::Pending);
         f.Clock += 2999;
         f.Core.TimerEvent();
-        QCOMPARE(f.Host.Sent.size(), 1);
+        QCOMPARE(f.Host.SentCommands().size(), 1);
         f.Clock += 1;
         f.Host.Online = false;
         f.Core.TimerEvent();
-        QCOMPARE(f.Host.Sent.size(), 1);
+        QCOMPARE(f.Host.SentCommands().size(), 1);
         f.Host.Online = true;
         f.Core.TimerEvent();
         f.Core.TimerEvent();
-        QCOMPARE(f.Host.Sent, (QStringList{"SAB", "GIB"}));
+        QCOMPARE(f.Host.SentCommands(), (QStringList{"SAB", "GIB"}));
         QVERIFY(!f.Core.ReReadScheduled());
     }
 
@@ -314,9 +314,10 @@ private Q_SLOTS:
         TKalibFixture f;
         f.Log.Status = QStringLiteral("old");
         f.Core.ReadAll();
-        QCOMPARE(f.Host.Sent, (QStringList{"GCD", "GCL", "GCB", "GCA", "GIB", "GCC", "GCO", "GCF", "GCE;0",
-                                           "GCE;1", "GCM;0;0", "GCM;0;1", "GCM;1;0", "GCM;1;1"}));
-        QCOMPARE(f.Host.Tags, (QList<int>{4, 4, 4, 4, 4, 0, 0, 0, 4, 4, 4, 4, 4, 4}));
+        QCOMPARE(f.Host.SentCommands(),
+                 (QStringList{"GCD", "GCL", "GCB", "GCA", "GIB", "GCC", "GCO", "GCF", "GCE;0", "GCE;1",
+                              "GCM;0;0", "GCM;0;1", "GCM;1;0", "GCM;1;1"}));
+        QCOMPARE(f.Host.Tags(), (QList<int>{4, 4, 4, 4, 4, 0, 0, 0, 4, 4, 4, 4, 4, 4}));
         QCOMPARE(f.Log.Status, QString());
         QCOMPARE(f.Core.Field(TKalib::BaroOffset).State, TFieldState::Pending);
         QCOMPARE(f.Core.Field(TKalib::MessJustNegLow).State, TFieldState::Normal);

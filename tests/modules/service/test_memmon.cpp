@@ -64,14 +64,14 @@ private Q_SLOTS:
         QCOMPARE(f.Core.Read(), red < 0);
         QCOMPARE(f.Host.Settings().GetInt(QStringLiteral("MemoryMon/Target")), position);
         if (red >= 0) {
-            QVERIFY(f.Host.Sent.isEmpty());
+            QVERIFY(f.Host.SentCommands().isEmpty());
             QCOMPARE(f.Core.Field(TMemMon::TField(red)).State, TFieldState::Failed);
             QVERIFY(f.Core.Rows().isEmpty());
             return;
         }
-        QCOMPARE(f.Host.Sent, QStringList{sent});
-        QCOMPARE(f.Host.Tags.first(), nr.toInt());
-        QCOMPARE(f.Host.Senders.first(), 7);
+        QCOMPARE(f.Host.SentCommands(), QStringList{sent});
+        QCOMPARE(f.Host.Tags().first(), nr.toInt());
+        QCOMPARE(f.Host.Senders().first(), 7);
         QCOMPARE(f.Core.Field(TMemMon::Adr).State, TFieldState::Queued);
         QCOMPARE(f.Core.Field(TMemMon::Anz).State, TFieldState::Queued);
         const QStringList fields = sent.split(QLatin1Char(';'));
@@ -121,14 +121,14 @@ private Q_SLOTS:
         f.Core.EditField(TMemMon::WriteVal, values);
         const QString nr = f.Next();
         QCOMPARE(f.Core.Write(), box.isEmpty());
-        QCOMPARE(f.Host.Asked, box.isEmpty() ? QStringList() : QStringList{box});
-        QCOMPARE(f.Host.Sent, sent.isEmpty() ? QStringList() : QStringList{sent});
+        QCOMPARE(f.Host.Asked(), box.isEmpty() ? QStringList() : QStringList{box});
+        QCOMPARE(f.Host.SentCommands(), sent.isEmpty() ? QStringList() : QStringList{sent});
         if (sent.isEmpty()) {
             QCOMPARE(TMemMon::OrderCounter() + 1, nr.toInt());
             QVERIFY(f.Core.Rows().isEmpty());
             return;
         }
-        QCOMPARE(f.Host.Tags.first(), nr.toInt());
+        QCOMPARE(f.Host.Tags().first(), nr.toInt());
         QCOMPARE(f.Host.Settings().GetStr(QStringLiteral("MemoryMon/WriteVal")), values);
         QCOMPARE(f.Core.Rows().last().Columns().mid(1, 1), QStringList{"W"});
     }
@@ -139,7 +139,7 @@ private Q_SLOTS:
         f.Core.EditField(TMemMon::WriteVal, QString());
         QVERIFY(!f.Core.Write());
         QCOMPARE(f.Core.Field(TMemMon::WriteVal).State, TFieldState::Failed);
-        QVERIFY(f.Host.Sent.isEmpty());
+        QVERIFY(f.Host.SentCommands().isEmpty());
     }
 
     void replies_data() {
@@ -203,7 +203,7 @@ private Q_SLOTS:
         TMemFixture f;
         f.Core.EditField(TMemMon::Adr, QStringLiteral("1"));
         QVERIFY(f.Core.Read());
-        QCOMPARE(f.Host.Tags.first(), last + 1);
+        QCOMPARE(f.Host.Tags().first(), last + 1);
     }
 
     void doubleClickRecallsTheRequest() {

@@ -1,51 +1,76 @@
-// The service cores without any window, in a session with the simulated instrument, as the command-line
-// front end drives them: a read-modify-read cycle of one field of each core shows the states in order.
+// The text configuration and error memory cores without any window, as a command-line front end drives
+// them: clients of the session, against the simulated instrument.
+#include "discovery.h"
+#include "errormemory.h"
+#include "qt552simulator.h"
+#include "recordinghost.h"
+#include "session.h"
+#include "textconfig.h"
+#include "waituntil.h"
+
+#include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
 
-#include "kalib.h"
-#include "language.h"
-#include "memmon.h"
-#include "serviceprogram.h"
-#include "session.h"
-#include "zaehler.h"
-
-#include <functional>
+#include <memory>
 
 namespace {
-struct TQuietView : TSessionView {
-    void ShowMessageLine(const QString&, const QColor&) override {}
-    void ShowInfo(const QString&) override {}
-    void ShowAlarmMessage(const QString&, bool) override {}
-    int Ask(const TQuestion&) override { return TQuestion::Ok; }
+class TRecordingSessionView : public TSessionView {
+public:
+    QList<TMessageLine> Messages;
+    int Answer = TQuestion::Yes;
+    void ShowMessageLine(const QString& text, const QColor& colour) override {
+        Messages.append({text, colour});
+    }
+    void ShowInfo(const QString& text) override { Messages.append({text, QColor(Qt::black)}); }
+    void ShowAlarmMessage(const QString& text, bool alarm) override {
+        Messages.append({text, alarm ? QColor(Qt::red) : QColor(Qt::black), alarm});
+    }
+    int Ask(const TQuestion&) override { return Answer; }
+    QStringList Texts() const {
+        QStringList out;
+        for (const TMessageLine& m : Messages)
+            out.append(m.Text);
+        return out;
+    }
 };
 
-// Hands the session's notifications to a core.
-struct TCoreClient : TSessionClient {
-    std::function<void(bool)> OnOff = [](bool) {};
-    std::function<void()> Tick = [] {};
-    std::function<void(int, int, const QString&)> Reply;
-    void SetOnOffLine(bool online) override { OnOff(online); }
-    void TimerEvent(int) override { Tick(); }
-    void RXData(int status, int tag, const QString& data) override { Reply(status, tag, data); }
-};
+// A session online with a simulated instrument, and both cores as its clients 6 and 10.
+struct THeadless {
+    QTemporaryDir Dir;
+    std::unique_ptr<TQt552Simulator> Sim;
+    TRecordingSessionView View;
+    std::unique_ptr<TSession> Session;
+    TRecordingTextConfigView ConfigView;
+    TRecordingErrMemView MemoryView;
+    std::unique_ptr<TTextConfig> Config;
+    std::unique_ptr<TErrorMemory> Memory;
 
-struct TServiceSession : TServiceInstrument {
-    TQuietView View;
-    TSession Session{View, true};
-    TCoreClient Client;
-
-    TServiceSession() {
-        Session.Start();
-        Session.ApplyConnectionSettings(true);
+    bool Start() {
+        const QString devices = Dir.filePath(QStringLiteral("devices"));
+        QDir().mkpath(devices);
+        qputenv(DeviceDirVariable, QFile::encodeName(devices));
+        TSimOptions options;
+        options.DeviceDir = devices;
+        options.State.Varying = false;
+        Sim = std::make_unique<TQt552Simulator>(options);
+        if (!Sim->Start())
+            return false;
+        Session = std::make_unique<TSession>(View, true);
+        Config = std::make_unique<TTextConfig>(*Session, ConfigView);
+        Memory = std::make_unique<TErrorMemory>(*Session, MemoryView);
+        for (auto [id, client] : {std::pair<int, TSessionClient*>{TTextConfig::ClientID, Config.get()},
+                                  {TErrorMemory::ClientID, Memory.get()}}) {
+            Session->SetClient(id, client);
+            Session->Clients()[id].isOpen = true;
+        }
+        Session->Start();
+        Session->ApplyConnectionSettings(true);
+        return WaitUntil([this] { return Session->IsOnline(); }, 8000);
     }
-    // Online, with the client taking the replies of id.
-    bool Attach(int id) {
-        Session.SetClient(id, &Client);
-        Session.Clients()[id].isOpen = true;
-        return WaitUntil([&] { return Session.IsOnline(); }, 8000);
-    }
-    template <class Core> bool WaitState(const Core& core, int field, TFieldState state) {
-        return WaitUntil([&] { return core.Field(field).State == state; }, 5000);
+    ~THeadless() {
+        if (Session)
+            Session->Stop();
     }
 };
 } // namespace
@@ -53,73 +78,68 @@ struct TServiceSession : TServiceInstrument {
 class TestServiceSession : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { TLanguage::Instance().Setup(QCoreApplication::applicationDirPath()); }
-
-    void adjustmentCycle() {
-        TServiceSession s;
-        TKalib core(s.Session);
-        s.Client.Reply = [&](int status, int tag, const QString& data) { core.RXData(status, tag, data); };
-        s.Client.Tick = [&] { core.TimerEvent(); };
-        QVERIFY(s.Attach(TKalib::ClientID));
-        core.ReadAkku();
-        QCOMPARE(core.Field(TKalib::Akku).State, TFieldState::Pending);
-        QVERIFY(s.WaitState(core, TKalib::Akku, TFieldState::Valid));
-        QCOMPARE(core.Field(TKalib::Akku).Text, ScreenDecimal(3.95, 1));
-        core.EditField(TKalib::Akku, QStringLiteral("3,80"));
-        QCOMPARE(core.Field(TKalib::Akku).State, TFieldState::Normal);
-        QVERIFY(core.SetAkku());
-        QCOMPARE(core.Field(TKalib::Akku).State, TFieldState::Queued);
-        QVERIFY(s.WaitState(core, TKalib::AkkuOffset, TFieldState::Valid));
-        core.ReadAkku();
-        QCOMPARE(core.Field(TKalib::Akku).State, TFieldState::Pending);
-        QVERIFY(s.WaitState(core, TKalib::Akku, TFieldState::Valid));
-        QCOMPARE(core.Field(TKalib::Akku).Text, ScreenDecimal(3.8, 1));
-        QCOMPARE(core.Field(TKalib::AkkuOffset).Text, QStringLiteral("-3"));
-        // The check date of the backup battery comes back by itself three seconds after "Prüfen".
-        core.StartRTCCheck();
-        QVERIFY(WaitUntil([&] { return core.Verdict() == TKalib::BatteryOk; }, 8000));
-        QCOMPARE(core.Field(TKalib::RTCDatum).Text,
-                 QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+    void readOutThroughTemplate() {
+        THeadless h;
+        QVERIFY(h.Start());
+        h.Config->SetLines({"# Vorlage", "%@# QT552V3@0", "GIN@XIN@2", "GII@XII@2", "GID@XID@3"});
+        h.Config->ParseLines();
+        QVERIFY(h.Config->Start(TTextConfig::ReadOut));
+        QVERIFY(WaitUntil([&] { return !h.Config->Running(); }, 8000));
+        QCOMPARE(h.Config->Lines(), (QStringList{"# Vorlage", "# QT552V3", "XIN;552V3-0417;", "XII;39;",
+                                                 "XID;3.1.14;2;1.04;4;"}));
+        QCOMPARE(h.View.Messages.last().Text, QStringLiteral("Übertragung beendet"));
     }
 
-    void countersCycle() {
-        TServiceSession s;
-        TZaehler core(s.Session);
-        s.Client.Reply = [&](int status, int tag, const QString& data) { core.RXData(status, tag, data); };
-        s.Client.OnOff = [&](bool online) { core.SetOnOffLine(online); };
-        QVERIFY(s.Attach(TZaehler::ClientID));
-        core.SetOnOffLine(true);
-        QCOMPARE(core.Field(TZaehler::SerNr).State, TFieldState::Pending);
-        QVERIFY(s.WaitState(core, TZaehler::SerNr, TFieldState::Valid));
-        core.EditField(TZaehler::SerNr, QStringLiteral("QT5N0417"));
-        QVERIFY(core.SetSerNr());
-        QCOMPARE(core.Field(TZaehler::SerNr).State, TFieldState::Queued);
-        QVERIFY(s.WaitState(core, TZaehler::SerNr, TFieldState::Valid));
-        core.ReadCounters();
-        QCOMPARE(core.Field(TZaehler::SerNr).State, TFieldState::Pending);
-        QVERIFY(s.WaitState(core, TZaehler::SerNr, TFieldState::Valid));
-        QCOMPARE(core.Field(TZaehler::SerNr).Text, QStringLiteral("QT5N0417"));
-        QVERIFY(WaitUntil([&] { return core.Rows(TZaehler::EventList).last().Count == QLatin1String("0"); },
-                          8000));
-        QCOMPARE(core.Rows(TZaehler::AdjustmentList).size(), 20);
+    // Read out through a template, change the instrument, send the read-out back: a second read-out gives
+    // the first again.
+    void settingsRoundTrip() {
+        THeadless h;
+        QVERIFY(h.Start());
+        const QStringList tpl{
+            "# Geräteeinstellungen", "GSB@SSB@2",   "GSV@SSV@2",  "GSS@SSS@2", "GSI@SSI@2", "GSH@SSH@2",
+            "GSA;1@SSA@2",           "GSQ;3@SSQ@2", "%@§DATE§@0", "%@§TIME§@0"};
+        const auto readOut = [&] {
+            h.Config->SetLines(tpl);
+            h.Config->ParseLines();
+            return h.Config->Start(TTextConfig::ReadOut) &&
+                   WaitUntil([&] { return !h.Config->Running(); }, 8000);
+        };
+        const auto send = [&](const QStringList& lines) {
+            h.Config->SetLines(lines);
+            return h.Config->Start(TTextConfig::SendText) &&
+                   WaitUntil([&] { return !h.Config->Running(); }, 8000);
+        };
+        QVERIFY(readOut());
+        const QStringList first = h.Config->Lines();
+        QCOMPARE(first.at(1), QStringLiteral("SSB;7;"));
+        QVERIFY2(first.at(7).startsWith(QStringLiteral("SSQ;3;")), qPrintable(first.at(7)));
+        QCOMPARE(first.mid(8), (QStringList{"§DATE§", "§TIME§"}));
+
+        QVERIFY(send({"SSB;3;", "SSV;1;2;", "SSS;0;", "SSI;120;", "SSH;Station-Nord;", "SSA;1;20000;5000;"}));
+        QVERIFY(readOut());
+        QCOMPARE(h.Config->Lines().mid(1, 6), (QStringList{"SSB;3;", "SSV;1;2;", "SSS;0;", "SSI;120;",
+                                                           "SSH;Station-Nord;", "SSA;1;20000;5000;"}));
+
+        QVERIFY(send(first));
+        QCOMPARE(h.View.Messages.last().Text, QStringLiteral("Übertragung beendet"));
+        QVERIFY(readOut());
+        QCOMPARE(h.Config->Lines(), first);
     }
 
-    void memoryCycle() {
-        TServiceSession s;
-        TMemMon core(s.Session);
-        s.Client.Reply = [&](int status, int tag, const QString& data) { core.RXData(status, tag, data); };
-        QVERIFY(s.Attach(TMemMon::ClientID));
-        core.SetTargetPosition(1);
-        core.EditField(TMemMon::Adr, QStringLiteral("$10"));
-        core.EditField(TMemMon::WriteVal, QStringLiteral("1;2;$FF"));
-        QVERIFY(core.Write());
-        QCOMPARE(core.Field(TMemMon::WriteVal).State, TFieldState::Queued);
-        QVERIFY(WaitUntil([&] { return core.Rows().value(0).Data.size() == 3; }, 5000));
-        core.EditField(TMemMon::Anz, QStringLiteral("4"));
-        core.SetHex(true);
-        QVERIFY(core.Read());
-        QVERIFY(WaitUntil([&] { return core.Rows().value(1).Data.size() == 4; }, 5000));
-        QCOMPARE(core.Rows()[1].Data, (QStringList{"$01", "$02", "$FF", "$A4"}));
+    // A sent file takes effect on the instrument: the error memory read afterwards shows its clearing.
+    void sentFileIsAppliedAndReadAgain() {
+        THeadless h;
+        QVERIFY(h.Start());
+        h.Memory->Read();
+        QVERIFY(WaitUntil([&] { return h.Memory->Rows().size() == 40; }, 15000));
+        h.Config->SetLines({"# Fehlerspeicher leeren", "SHD;417;382"});
+        QVERIFY(h.Config->Start(TTextConfig::SendText));
+        QVERIFY(WaitUntil([&] { return !h.Config->Running(); }, 8000));
+        QVERIFY(h.View.Texts().contains(QStringLiteral("Nr.1 >SHD;417;382< Antwort:>THD;<)!")));
+        h.Memory->Read();
+        QVERIFY(WaitUntil([&] { return h.Memory->Rows().size() == 1; }, 8000));
+        QCOMPARE(h.Memory->Rows().first().Columns.at(TErrMemRow::Event),
+                 QStringLiteral("Manuelles Löschen (143)"));
     }
 };
 

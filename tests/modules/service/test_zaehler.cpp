@@ -41,7 +41,7 @@ private Q_SLOTS:
         QCOMPARE(f.Core.Rows(TZaehler::EventList).size(), 12);
         QCOMPARE(f.Core.Rows(TZaehler::AdjustmentList).last().Caption,
                  rows == 22 ? "Touchscreen" : "Analogausg. pos.");
-        QCOMPARE(f.Host.Sent.filter(QRegularExpression(QStringLiteral("^GLC;"))).size(), rows);
+        QCOMPARE(f.Host.SentCommands().filter(QRegularExpression(QStringLiteral("^GLC;"))).size(), rows);
     }
 
     void onlineReadsEverythingInOrder() {
@@ -56,17 +56,17 @@ private Q_SLOTS:
             expected << QStringLiteral("GLC;%1").arg(n), tags << n;
         for (int n = 0; n < 12; ++n)
             expected << QStringLiteral("GLR;%1").arg(n), tags << n;
-        QCOMPARE(host.Sent, expected);
-        QCOMPARE(host.Tags, tags);
-        QVERIFY(std::all_of(host.Senders.begin(), host.Senders.end(), [](int s) { return s == 3; }));
+        QCOMPARE(host.SentCommands(), expected);
+        QCOMPARE(host.Tags(), tags);
+        QCOMPARE(host.Senders(), QList<int>(expected.size(), 3));
         for (TZaehler::TField field :
              {TZaehler::BSZ, TZaehler::SerNr, TZaehler::MACAddr, TZaehler::Perso4, TZaehler::ServoInkr})
             QCOMPARE(core.Field(field).State, TFieldState::Pending);
         QCOMPARE(core.Field(TZaehler::PreAmpNo).State, TFieldState::Normal);
         // Only a change from offline reads again.
-        host.ClearSent();
+        host.Sent.clear();
         core.SetOnOffLine(true);
-        QVERIFY(host.Sent.isEmpty());
+        QVERIFY(host.SentCommands().isEmpty());
     }
 
     void replies_data() {
@@ -156,14 +156,14 @@ private Q_SLOTS:
 
     void listEditingAndSaving() {
         TZaehlerFixture f;
-        f.Host.ClearSent();
+        f.Host.Sent.clear();
         QVERIFY(f.Core.EditRowCount(TZaehler::EventList, 2, QStringLiteral("7")));
         QVERIFY(!f.Core.EditRowCount(TZaehler::EventList, 3, QStringLiteral("x")));
         QCOMPARE(f.Core.Rows(TZaehler::EventList)[2].Date, QStringLiteral("?"));
         QCOMPARE(f.Core.Rows(TZaehler::EventList)[3].Date, QString());
         f.Core.SaveList(TZaehler::EventList);
-        QCOMPARE(f.Host.Sent, QStringList{"SLR;2;7"});
-        QCOMPARE(f.Host.Tags, QList<int>{2});
+        QCOMPARE(f.Host.SentCommands(), QStringList{"SLR;2;7"});
+        QCOMPARE(f.Host.Tags(), QList<int>{2});
 
         f.Core.RXData(10, 0, QStringLiteral("TLR;0;5120;01.01.2026;"));
         f.Core.ClearList(TZaehler::EventList);
@@ -171,11 +171,11 @@ private Q_SLOTS:
         QCOMPARE(f.Core.Rows(TZaehler::EventList)[11].Count, QStringLiteral("0"));
         f.Core.ClearList(TZaehler::AdjustmentList);
         QCOMPARE(f.Core.Rows(TZaehler::AdjustmentList)[0].Count, QStringLiteral("0"));
-        QCOMPARE(f.Host.Sent.size(), 1); // "Nullen" sends nothing
-        f.Host.ClearSent();
+        QCOMPARE(f.Host.SentCommands().size(), 1); // "Nullen" sends nothing
+        f.Host.Sent.clear();
         f.Core.SaveList(TZaehler::AdjustmentList);
-        QCOMPARE(f.Host.Sent.size(), 20);
-        QCOMPARE(f.Host.Sent.last(), QStringLiteral("SLC;19;0"));
+        QCOMPARE(f.Host.SentCommands().size(), 20);
+        QCOMPARE(f.Host.SentCommands().last(), QStringLiteral("SLC;19;0"));
         QCOMPARE(f.Core.Rows(TZaehler::AdjustmentList)[19].Date, QStringLiteral("?"));
     }
 
@@ -245,7 +245,7 @@ private Q_SLOTS:
         QFETCH(QString, box);
         QFETCH(QString, status);
         TZaehlerFixture f;
-        f.Host.ClearSent();
+        f.Host.Sent.clear();
         f.Core.EditField(TZaehler::TField(field), typed);
         bool done = false;
         switch (field) {
@@ -266,8 +266,8 @@ private Q_SLOTS:
             break;
         }
         QCOMPARE(done, !sent.isEmpty());
-        QCOMPARE(f.Host.Sent, sent.isEmpty() ? QStringList() : QStringList{sent});
-        QCOMPARE(f.Host.Asked, box.isEmpty() ? QStringList() : QStringList{box});
+        QCOMPARE(f.Host.SentCommands(), sent.isEmpty() ? QStringList() : QStringList{sent});
+        QCOMPARE(f.Host.Asked(), box.isEmpty() ? QStringList() : QStringList{box});
         QCOMPARE(f.Log.Status, status);
         QCOMPARE(f.Core.Field(TZaehler::TField(field)).State,
                  done ? TFieldState::Queued : TFieldState::Failed);
@@ -277,12 +277,13 @@ private Q_SLOTS:
 
     void personalisationSendsAllFourLines() {
         TZaehlerFixture f;
-        f.Host.ClearSent();
+        f.Host.Sent.clear();
         f.Core.EditField(TZaehler::Perso1, QStringLiteral("Ionenlabor"));
         f.Core.EditField(TZaehler::Perso4, QStringLiteral("Raum 4"));
         QVERIFY(f.Core.SetPerso());
-        QCOMPARE(f.Host.Sent, (QStringList{"SLP;0;Ionenlabor", "SLP;1;", "SLP;2;", "SLP;3;Raum 4"}));
-        QCOMPARE(f.Host.Tags, (QList<int>{1, 2, 3, 4}));
+        QCOMPARE(f.Host.SentCommands(),
+                 (QStringList{"SLP;0;Ionenlabor", "SLP;1;", "SLP;2;", "SLP;3;Raum 4"}));
+        QCOMPARE(f.Host.Tags(), (QList<int>{1, 2, 3, 4}));
         QCOMPARE(f.Core.Field(TZaehler::Perso2).State, TFieldState::Queued);
     }
 
@@ -330,13 +331,13 @@ private Q_SLOTS:
                                  QStringLiteral("0A:1B:2C:00:00:10"));
         f.Core.EditField(TZaehler::MACAddr, QStringLiteral("old"));
         f.Core.EditField(TZaehler::SerNr, serial);
-        f.Host.ClearSent();
+        f.Host.Sent.clear();
         QCOMPARE(f.Core.GenerateMAC(), refusal.isEmpty());
         QCOMPARE(f.Core.Field(TZaehler::MACAddr).Text, refusal.isEmpty() ? address : QStringLiteral("old"));
         QCOMPARE(f.Log.Status, refusal);
         QCOMPARE(f.Log.Alarm, !refusal.isEmpty());
         QCOMPARE(f.Log.Focus, refusal.isEmpty() ? -1 : int(TZaehler::SerNr));
-        QVERIFY(f.Host.Sent.isEmpty());
+        QVERIFY(f.Host.SentCommands().isEmpty());
     }
 
     void macBaseDefaultIsLocallyAdministered() {
