@@ -37,7 +37,9 @@ struct TSimState {
     double BatteryVoltage = 3.95;
     int BatteryCode = 4;
     int BatteryPercent = 87;
-    int ClimateMode = 0; // 0 temperature + humidity, 1 temperature only, 2 none
+    double BackupVoltage = 3.02;               // the clock's backup battery
+    QByteArray BackupCheckDate = "14.03.2026"; // its last check, "dd.mm.yyyy"
+    int ClimateMode = 0;                       // 0 temperature + humidity, 1 temperature only, 2 none
     double Temperature = 22.4;
     QByteArray TemperatureUnit = "\xB0"
                                  "C";

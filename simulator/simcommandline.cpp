@@ -112,6 +112,7 @@ TSimParse ParseSimCommandLine(const QStringList& arguments, TSimCommandLine& res
         {"battery-voltage", "Battery voltage.", "volts", num(st.BatteryVoltage)},
         {"battery-code", "Battery charge code 0-5.", "n", num(st.BatteryCode)},
         {"battery-percent", "Battery charge, percent.", "n", num(st.BatteryPercent)},
+        {"backup-voltage", "Voltage of the clock's backup battery.", "volts", num(st.BackupVoltage)},
         {"climate-mode", "0 temperature and humidity, 1 temperature only, 2 none.", "n", num(st.ClimateMode)},
         {"temperature", "Temperature.", "value", num(st.Temperature)},
         {"humidity", "Relative humidity.", "value", num(st.Humidity)},
@@ -177,6 +178,7 @@ TSimParse ParseSimCommandLine(const QStringList& arguments, TSimCommandLine& res
         s.BatteryVoltage = DoubleValue(parser, "battery-voltage", 0, 99);
         s.BatteryCode = IntValue(parser, "battery-code", 0, 99);
         s.BatteryPercent = IntValue(parser, "battery-percent", 0, 100);
+        s.BackupVoltage = DoubleValue(parser, "backup-voltage", 0, 9);
         s.ClimateMode = IntValue(parser, "climate-mode", 0, 9);
         s.Temperature = DoubleValue(parser, "temperature", -99, 199);
         s.Humidity = DoubleValue(parser, "humidity", 0, 100);

@@ -6,4 +6,5 @@ void RegisterBuiltinCommands(TQt552Simulator& sim, quint32 seed) {
     RegisterErrorCommands(sim, seed);
     RegisterPresetCommands(sim);
     RegisterSettingsCommands(sim);
+    RegisterServiceCommands(sim);
 }
