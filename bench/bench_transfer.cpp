@@ -5,7 +5,8 @@
 #include "datatransfer.h"
 #include "discovery.h"
 #include "framing.h"
-#include "linkhost.h"
+#include "recordingview.h"
+#include "session.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
@@ -43,8 +43,20 @@ double PeakMiB() {
     return double(u.ru_maxrss) / 1024.0;
 }
 
-class TBenchClient : public TDataTransferClient {
+class TBenchClient : public TDataTransferClient, public TSessionClient {
 public:
+    TDataTransfer* Transfer = nullptr;
+    qint64 Exchanges = 0;
+    qint64 LineBytes = 0; // request and reply frames of the file walk as they crossed the line
+    void SetOnOffLine(bool online) override { Transfer->SetOnOffLine(online); }
+    void TimerEvent(int) override { Transfer->TimerEvent(); }
+    void RXData(int status, int tag, const QString& data) override {
+        if (data.startsWith(QLatin1String("TDR"))) {
+            ++Exchanges;
+            LineBytes += 5 + 2 + data.size();
+        }
+        Transfer->RXData(status, tag, data);
+    }
     QString File;
     bool DirectoryDone = false;
     QList<TDirEntry> Entries;
@@ -88,38 +100,25 @@ int main(int argc, char** argv) {
     }
     TDeviceDiscovery discovery;
     discovery.SetDeviceDir(dir.path());
-    TUSBDevArray devices;
-    for (int i = 0; i < 500 && devices.isEmpty(); ++i) {
-        devices = discovery.FindUsbSerialDevices(1155, 41657);
-        if (devices.isEmpty())
-            QThread::msleep(10);
-    }
-    if (devices.isEmpty()) {
-        std::fprintf(stderr, "no simulated instrument appeared\n");
-        return 1;
-    }
-
-    TLinkHost host(TDataTransfer::ClientId);
+    TRecordingView view;
+    TSession session(view, false, discovery);
     TBenchClient client;
     client.File = dir.filePath(QStringLiteral("out.csv"));
-    TDataTransfer transfer(host, client);
-    qint64 exchanges = 0;
-    qint64 lineBytes = 0; // request and reply frames as they crossed the line
-    host.Receiver = [&](int status, int tag, const QString& data) {
-        if (data.startsWith(QLatin1String("TDR"))) {
-            ++exchanges;
-            lineBytes += 5 + 2 + data.size();
-        }
-        transfer.RXData(status, tag, data);
-    };
-    if (!host.Open(devices.first().comPort)) {
-        std::fprintf(stderr, "cannot open %s\n", qPrintable(devices.first().comPort));
+    TDataTransfer transfer(session, client);
+    client.Transfer = &transfer;
+    session.SetClient(TDataTransfer::ClientId, &client);
+    session.Clients()[TDataTransfer::ClientId].isOpen = true;
+    session.Start();
+    session.ApplyConnectionSettings(true);
+    QElapsedTimer connecting;
+    connecting.start();
+    while (!(session.IsOnline() && !session.Status().SerialNumber().isEmpty()) &&
+           connecting.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    if (!session.IsOnline()) {
+        std::fprintf(stderr, "the simulated instrument did not come online\n");
         return 1;
     }
-    transfer.SetOnOffLine(true);
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] { transfer.TimerEvent(); });
-    ticker.start(50);
 
     QElapsedTimer wall;
     double cpu0 = 0;
@@ -150,7 +149,7 @@ int main(int argc, char** argv) {
     watch.start(1);
     const int rc = app.exec();
     const double cpu = CpuSeconds() - cpu0;
-    host.Link().Stop();
+    session.Stop();
     sim.terminate();
     sim.waitForFinished(3000);
     if (rc != 0) {
@@ -158,9 +157,12 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    for (const QString& command : host.Sent)
-        if (command.startsWith(QLatin1String("GDR")))
-            lineBytes += FrameCommand(command).size();
+    // Every exchange of the walk sends "GDR;1;" or "GDR;0;" with the name.
+    const QString name = client.Entries.first().Name;
+    qint64 lineBytes = client.LineBytes +
+                       (client.Exchanges - 1) * FrameCommand(QStringLiteral("GDR;0;") + name).size() +
+                       FrameCommand(QStringLiteral("GDR;1;") + name).size();
+    const qint64 exchanges = client.Exchanges;
     const qint64 lines = transfer.LineCounter();
     std::printf("records: %d, baud: %d, damage: %s\n", records, baud,
                 damage.isEmpty() ? "none" : qPrintable(damage));

@@ -5,5 +5,7 @@
 
 void RegisterBuiltinCommands(TQt552Simulator& sim, quint32 seed) {
     RegisterStatusCommands(sim, seed);
+    RegisterPresetCommands(sim);
+    RegisterSettingsCommands(sim);
     RegisterDataCommands(sim);
 }

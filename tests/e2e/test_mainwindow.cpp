@@ -4,10 +4,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
-#include <QPushButton>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,6 +55,27 @@ public:
 
 private:
     TForm1& FMain;
+};
+
+// Asks the user about every reply, as module windows do from their reply handlers.
+class TAskingWindow : public TRecordingWindow {
+public:
+    TAskingWindow(TShellContext& context, TForm1& main, QList<int>& answers)
+        : TRecordingWindow(context, 2), FMain(main), FAnswers(answers) {}
+    void RXData(int status, int tag, const QString& data) override {
+        TQuestion q;
+        q.Title = QStringLiteral("Frage");
+        q.Text = data;
+        q.Buttons = TQuestion::Yes | TQuestion::No;
+        const int answer = FMain.Ask(q);
+        // Still this window's own memory after the nested event loop.
+        TRecordingWindow::RXData(status, tag, data);
+        FAnswers.append(answer);
+    }
+
+private:
+    TForm1& FMain;
+    QList<int>& FAnswers;
 };
 
 TSimOptions SimOptions(const QString& dir, const QByteArray& serial, const QString& file) {
@@ -134,7 +156,12 @@ private Q_SLOTS:
         QCOMPARE(w.StatusBarPanels().Panel(TStatusBar::PanelOnline).Text, QStringLiteral("Online"));
         QCOMPARE(w.StatusBarPanels().Panel(TStatusBar::PanelPort).Text, sim.PortName());
         // The six-second poll starts at once when going online.
-        QVERIFY(WaitUntil([&] { return !p.Panel("panAkku").isEmpty() && p.Panel("panTemp") != "???" && !p.Panel("panIPAddr").isEmpty() && !p.Panel("panGesamt").isEmpty(); }, 3000));
+        QVERIFY(WaitUntil(
+            [&] {
+                return !p.Panel("panAkku").isEmpty() && p.Panel("panTemp") != "???" &&
+                       !p.Panel("panIPAddr").isEmpty() && !p.Panel("panGesamt").isEmpty();
+            },
+            3000));
         QCOMPARE(p.Panel("panAkku"), QStringLiteral("3,95 V")); // German decimal separator
         QCOMPARE(p.Panel("panTemp"), QStringLiteral("22,4"));
         QCOMPARE(p.Panel("panIPAddr"), QStringLiteral("192.168.1.57"));
@@ -183,7 +210,8 @@ private Q_SLOTS:
         sim.Unplug();
         QVERIFY(p.WaitOnline(false, 3000));
         RunFor(1500); // searching with nothing attached says nothing more
-        QCOMPARE(p.Messages().count(QStringLiteral("Geräte-Verbindung unterbrochen. Versuche erneut zu verbinden...")),
+        QCOMPARE(p.Messages().count(
+                     QStringLiteral("Geräte-Verbindung unterbrochen. Versuche erneut zu verbinden...")),
                  1);
         QVERIFY(sim.Replug());
         QVERIFY(p.WaitOnline(true, 8000));
@@ -209,13 +237,67 @@ private Q_SLOTS:
         QVERIFY(p.WaitOnline());
         QVERIFY(!w.SysMeld().isVisible());
         sim.SetAlarmCode(1);
-        QVERIFY(WaitUntil([&] { return p.Messages().contains(QStringLiteral("ALARM: Akku ist entladen")); }, 3000));
+        QVERIFY(WaitUntil([&] { return p.Messages().contains(QStringLiteral("ALARM: Akku ist entladen")); },
+                          3000));
         QVERIFY(w.SysMeld().isVisible());
         sim.SetAlarmCode(0);
         QVERIFY(WaitUntil([&] { return p.Messages().contains(QStringLiteral("Alarm quittiert")); }, 3000));
         sim.SetDebugLineEvery(1, 0, "TIM;Filter wechseln");
-        QVERIFY(WaitUntil([&] { return p.Messages().contains(QStringLiteral("Gerät: Filter wechseln")); }, 3000));
+        QVERIFY(
+            WaitUntil([&] { return p.Messages().contains(QStringLiteral("Gerät: Filter wechseln")); }, 3000));
         QVERIFY(w.IsOnline());
+    }
+
+    // SIGTERM while a reply handler waits in a modal question: the question ends as cancelled, the handler
+    // returns, then the program closes (AddressSanitizer watches the memory).
+    void terminateDuringModalQuestion() {
+        QList<int> answers;
+        TProgram p;
+        p.Plug();
+        auto* win = p.StartWithWindow<TAskingWindow>(
+            2, [&answers](TShellContext& c, TForm1& main) { return new TAskingWindow(c, main, answers); });
+        QVERIFY(win);
+        TForm1& w = *p.Window;
+        // The question runs its own event loop: the "signal" comes from a timer inside it.
+        QTimer terminate;
+        terminate.setInterval(20);
+        connect(&terminate, &QTimer::timeout, [&] {
+            if (QApplication::activeModalWidget()) {
+                terminate.stop();
+                w.CloseWithoutConfirmation();
+            }
+        });
+        terminate.start();
+        w.SendCommand(2, QStringLiteral("GIN"), 1);
+        QVERIFY(WaitUntil([&] { return !w.isVisible(); }, 8000));
+        QCOMPARE(answers, QList<int>{TQuestion::No});
+        QVERIFY(!w.RClient()[2].isOpen);
+        TForm1::RegisterWindow(2, {});
+    }
+
+    // A slow instrument (replies after 0.9 s) answers about one order a second: the status requests of the
+    // one-second poll must not pile up in front of a window's command.
+    void slowInstrumentKeepsTheQueueShort() {
+        TProgram p;
+        TQt552Simulator& sim = p.Plug();
+        auto* win = p.StartWithWindow<TRecordingWindow>(
+            1, [](TShellContext& c, TForm1&) { return new TRecordingWindow(c, 1); });
+        QVERIFY(win);
+        TForm1& w = *p.Window;
+        sim.SetReplyDelayMs(900);
+        int longest = 0;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 10000) {
+            longest = std::max(longest, w.Link().OrderCount());
+            QTest::qWait(50);
+        }
+        // At most one of each: GIS, GID, GIB, GIE, GIO.
+        QVERIFY2(longest <= 5, qPrintable(QString::number(longest)));
+        w.SendCommand(1, QStringLiteral("GIN"), 1);
+        QVERIFY(WaitUntil([&] { return !win->Replies.isEmpty(); }, 8000));
+        QVERIFY(w.IsOnline());
+        TForm1::RegisterWindow(1, {});
     }
 
     void trafficIsLoggedWhenAskedTo() {
@@ -255,14 +337,16 @@ private Q_SLOTS:
             }
         });
         w.actDeviceSelect->trigger();
-        QCOMPARE(listed, (QStringList{"AAA-1 (" + first.PortName() + ")", "BBB-2 (" + second.PortName() + ")"}));
+        QCOMPARE(listed,
+                 (QStringList{"AAA-1 (" + first.PortName() + ")", "BBB-2 (" + second.PortName() + ")"}));
         QVERIFY(p.Messages().contains("Verbinde zu " + second.PortName() + " ..."));
         QVERIFY(p.WaitOnline());
         QCOMPARE(w.Supervisor().Current().serialNo, QStringLiteral("BBB-2"));
         QVERIFY(WaitUntil([&] { return p.Panel("panSerNr") == QLatin1String("BBB-2"); }, 3000));
     }
 
-    void repliesRoutedToVisibleWindowOnly() {
+    // Replies go to the open window with the sender's id, minimised or not; once closed, to nobody.
+    void repliesRoutedToOpenWindowOnly() {
         TProgram p;
         TQt552Simulator& sim = p.Plug();
         auto* win = p.StartWithWindow<TRecordingWindow>(
@@ -276,14 +360,16 @@ private Q_SLOTS:
         QCOMPARE(win->Replies.first().first, 10);
         QVERIFY(win->Replies.first().second.startsWith(QLatin1String("TIS;")));
 
-        win->parentWidget()->hide();
+        // The toolkit hides the widget of a minimised child window; it still polls and gets its replies.
+        win->parentWidget()->showMinimized();
+        QVERIFY(!win->isVisible());
         const int ticks = win->Ticks;
         w.SendCommand(2, QStringLiteral("GIS"), 6);
-        RunFor(500);
-        QCOMPARE(win->Replies.size(), 1);
-        QCOMPARE(win->Ticks, ticks);
+        QVERIFY(WaitUntil([&] { return win->Replies.size() == 2; }, 3000));
+        QCOMPARE(win->Replies.last().first, 10);
+        QVERIFY(WaitUntil([&] { return win->Ticks > ticks + 2; }, 1000));
 
-        win->parentWidget()->show();
+        win->parentWidget()->showNormal();
         win->parentWidget()->close();
         QVERIFY(WaitUntil([&] { return w.ClientWindow(2) == nullptr; }, 1000));
         QVERIFY(!w.RClient()[2].isOpen);
@@ -344,7 +430,8 @@ private Q_SLOTS:
             for (QTreeWidgetItemIterator it(tree); *it; ++it)
                 if ((*it)->text(0) == QLatin1String("Allgemein"))
                     tree->setCurrentItem(*it);
-            auto* node = dynamic_cast<TValueNode*>(w.Settings().GetNodeByPath(QStringLiteral("General/ProgLang")));
+            auto* node =
+                dynamic_cast<TValueNode*>(w.Settings().GetNodeByPath(QStringLiteral("General/ProgLang")));
             auto* language = node ? dynamic_cast<TSpinFrame*>(node->frame()) : nullptr;
             if (!language)
                 return;

@@ -8,8 +8,10 @@
 
 #include "datacommands.h"
 #include "datatransfer.h"
-#include "linkhost.h"
 #include "qt552simulator.h"
+#include "recordingview.h"
+#include "session.h"
+#include "settingsmanager.h"
 #include "waituntil.h"
 
 #include <memory>
@@ -20,8 +22,9 @@ using TClock = TDataTransfer::TClock;
 // Only a guard against a hanging test; no test asserts how long anything takes.
 constexpr int Patience = 30000;
 
-TSimOptions Options() {
+TSimOptions Options(const QString& deviceDir) {
     TSimOptions o;
+    o.DeviceDir = deviceDir;
     o.State.Varying = false;
     return o;
 }
@@ -34,34 +37,72 @@ TSimDataFile File(const QByteArray& name, int records) {
     return f;
 }
 
-class TRig : public TDataTransferClient {
+// The session as the core's host, with what the core sends on its way recorded.
+class TSendRecorder : public TModuleHost {
 public:
-    TRig() : Sim(Options()) {
+    explicit TSendRecorder(TModuleHost& host) : FHost(host) {}
+    QStringList Sent;
+    void SendCommand(int sender, const QString& command, int tag) override {
+        Sent.append(command);
+        FHost.SendCommand(sender, command, tag);
+    }
+    bool IsOnline() const override { return FHost.IsOnline(); }
+    bool ServiceMode() const override { return FHost.ServiceMode(); }
+    bool TrafficSuspended() const override { return FHost.TrafficSuspended(); }
+    const TStatusDecoder& Status() const override { return FHost.Status(); }
+    TSettingsManager& Settings() override { return FHost.Settings(); }
+    QString VersionText() const override { return FHost.VersionText(); }
+    void ShowMessageLine(const QString& text, const QColor& colour) override {
+        FHost.ShowMessageLine(text, colour);
+    }
+    void ShowInfo(const QString& text) override { FHost.ShowInfo(text); }
+    void ShowAlarmMessage(const QString& text, bool alarm) override { FHost.ShowAlarmMessage(text, alarm); }
+    int Ask(const TQuestion& question) override { return FHost.Ask(question); }
+
+private:
+    TModuleHost& FHost;
+};
+
+// The core as the session's client 9, over a simulated instrument found in a private device directory.
+class TRig : public TDataTransferClient, public TSessionClient {
+public:
+    TRig() : Sim(Options(Dir.path())) {
+        Discovery.SetDeviceDir(Dir.path());
         if (!Sim.Start())
             qFatal("simulator: %s", qPrintable(Sim.ErrorText()));
         Store = RegisterDataCommands(Sim);
-        Host.Receiver = [this](int status, int tag, const QString& data) {
-            Transfer.RXData(status, tag, data);
-            ++Replies;
-            if (AfterReply)
-                AfterReply(Replies);
-        };
-        if (!Host.Open(Sim.PortName()))
-            qFatal("cannot open %s", qPrintable(Sim.PortName()));
-        Host.SetSerialNumber(QStringLiteral("552V3-0417"));
-        Transfer.SetOnOffLine(true);
-        QObject::connect(&Ticker, &QTimer::timeout, [this] { Transfer.TimerEvent(); });
-        Ticker.start(20);
+        Session.SetClient(TDataTransfer::ClientId, this);
+        Session.Clients()[TDataTransfer::ClientId].isOpen = true;
+        Session.Start();
+        Session.ApplyConnectionSettings(true);
+        if (!WaitUntil([&] { return Session.IsOnline() && !Session.Status().SerialNumber().isEmpty(); },
+                       Patience))
+            qFatal("the session did not go online");
+        View.Messages.clear();
     }
+    ~TRig() override { Session.Stop(); }
 
+    QTemporaryDir Dir;
+    TDeviceDiscovery Discovery;
     TQt552Simulator Sim;
     std::shared_ptr<TSimDataStore> Store;
-    TLinkHost Host{TDataTransfer::ClientId};
+    TRecordingView View;
+    TSession Session{View, false, Discovery};
+    TSendRecorder Host{Session};
     TClock::time_point Now = TClock::now(); // the core's clock: deadlines pass only when a test says so
     TDataTransfer Transfer{Host, *this, [this] { return Now; }};
-    QTimer Ticker;
     int Replies = 0;
     std::function<void(int)> AfterReply;
+
+    // TSessionClient
+    void SetOnOffLine(bool online) override { Transfer.SetOnOffLine(online); }
+    void TimerEvent(int) override { Transfer.TimerEvent(); }
+    void RXData(int status, int tag, const QString& data) override {
+        Transfer.RXData(status, tag, data);
+        ++Replies;
+        if (AfterReply)
+            AfterReply(Replies);
+    }
 
     QList<QPair<QString, bool>> Status;
     QList<TDirEntry> Rows;
@@ -69,7 +110,6 @@ public:
     bool LastWalkHadEntries = false;
     qint64 Progress = 0;
     qint64 ProgressMax = 0;
-    QTemporaryDir Dir;
     std::optional<QString> SaveAs = Dir.filePath(QStringLiteral("out.csv"));
 
     void ShowStatus(const QString& text, bool alarm) override { Status.append({text, alarm}); }
@@ -221,7 +261,7 @@ private Q_SLOTS:
         rig.Store->SetFiles(DefaultDataFiles(3, 10));
         rig.Transfer.LoadDirectory();
         QVERIFY(rig.LoadDirectory());
-        QVERIFY(WaitUntil([&] { return rig.Host.Link().OrderCount() == 0; }, Patience));
+        QVERIFY(WaitUntil([&] { return rig.Session.Link().OrderCount() == 0; }, Patience));
         RunFor(100);
         QCOMPARE(rig.Rows.size(), 3);
         QCOMPARE(rig.SentCount(QStringLiteral("GDF;1")), 2);
@@ -238,12 +278,12 @@ private Q_SLOTS:
                     std::chrono::duration_cast<std::chrono::milliseconds>(rig.Transfer.ReloadTime() - rig.Now)
                         .count());
         };
-        rig.Host.Answer = [](const TQuestion&) { return int(TQuestion::Yes); };
+        rig.View.Answer = [](const TQuestion&) { return int(TQuestion::Yes); };
         rig.Host.Sent.clear();
         rig.Transfer.DeleteFiles({QStringLiteral("MW000001.DAT"), QStringLiteral("MW000003.DAT")});
-        QCOMPARE(rig.Host.Questions.size(), 1);
+        QCOMPARE(rig.View.Questions.size(), 1);
         QCOMPARE(
-            rig.Host.Questions.first().Text,
+            rig.View.Questions.first().Text,
             QStringLiteral(
                 "Wollen Sie die Messwertdateien\nMW000001.DAT\nMW000003.DAT\nim QT552V3 wirklich löschen?"));
         QCOMPARE(rig.Host.Sent, (QStringList{"SDU;MW000001.DAT", "SDU;MW000003.DAT"}));
@@ -282,13 +322,13 @@ private Q_SLOTS:
         QFETCH(int, answer);
         QFETCH(QStringList, sent);
         TRig rig;
-        rig.Host.Answer = [answer](const TQuestion&) { return answer; };
+        rig.View.Answer = [answer](const TQuestion&) { return answer; };
         if (names.isEmpty())
             rig.Transfer.DeleteAllFiles();
         else
             rig.Transfer.DeleteFiles(names);
-        QCOMPARE(rig.Host.Questions.size(), 1);
-        QTEST(rig.Host.Questions.first().Text, "question");
+        QCOMPARE(rig.View.Questions.size(), 1);
+        QTEST(rig.View.Questions.first().Text, "question");
         QCOMPARE(rig.Host.Sent, sent);
         if (sent.isEmpty())
             return;
@@ -300,12 +340,12 @@ private Q_SLOTS:
     // A name that would carry a line end into a command is never sent back to the instrument.
     void controlCharacterNames() {
         TRig rig;
-        rig.Host.Answer = [](const TQuestion&) { return int(TQuestion::Yes); };
+        rig.View.Answer = [](const TQuestion&) { return int(TQuestion::Yes); };
         const QString name = QStringLiteral("X\r\nSDA;255");
         rig.Transfer.DeleteFiles({name});
         QVERIFY(!rig.Transfer.StartTextExport({TDirEntry{name, QStringLiteral("5"), {}, {}}}));
         QVERIFY(rig.Host.Sent.isEmpty());
-        QVERIFY(rig.Host.Questions.isEmpty());
+        QVERIFY(rig.View.Questions.isEmpty());
         QCOMPARE(rig.Status.last(),
                  qMakePair(QStringLiteral("Ungültiger Dateiname im QT552V3: X<13><10>SDA;255"), true));
     }
@@ -357,7 +397,7 @@ private Q_SLOTS:
                                 "Temp;Hum;Pressure"));
         QVERIFY(lines.at(3).startsWith(QStringLiteral("2;03.11.2026;08:00:00;")));
         QCOMPARE(rig.SavedNumbers(), Numbers(1, 250));
-        QVERIFY(rig.Host.Messages.isEmpty());
+        QVERIFY(rig.View.Messages.isEmpty());
     }
 
     // Records whose reply was damaged after the instrument had moved on are fetched again; the file holds
@@ -385,11 +425,11 @@ private Q_SLOTS:
         QCOMPARE(rig.SavedNumbers(), Numbers(1, 250));
         QCOMPARE(rig.LastStatus(), QStringLiteral("Daten gespeichert"));
         QCOMPARE(rig.SentCount(QStringLiteral("GDR;1;")) > 1, recovered);
-        const QString told = rig.Host.Messages.join(u'\n');
+        const QString told = rig.View.Messages.join(u'\n');
         QCOMPARE(told.contains(QStringLiteral("bei der Übertragung verloren")), recovered);
         QVERIFY(!told.contains(QStringLiteral("ALARM")));
         if (first == 250)
-            QCOMPARE(rig.Host.Messages,
+            QCOMPARE(rig.View.Messages,
                      QStringList{"Datei MW000001.DAT: Datensatz 250 ging bei der Übertragung "
                                  "verloren und wurde erneut gelesen"});
     }
@@ -407,7 +447,7 @@ private Q_SLOTS:
         QCOMPARE(rig.SentCount(QStringLiteral("GDR;1;")), 1 + TDataTransfer::MaxRecoveryPasses);
         const QString missing = QStringLiteral("Datei MW000001.DAT: Datensatz 17 fehlt und konnte auch durch "
                                                "erneutes Lesen nicht geholt werden");
-        QVERIFY(rig.Host.Messages.contains(QStringLiteral("ALARM: ") + missing));
+        QVERIFY(rig.View.Messages.contains(QStringLiteral("ALARM: ") + missing));
         QVERIFY(rig.Status.contains(qMakePair(missing, true)));
         QVERIFY(rig.Transfer.LastWalkResult());
         QCOMPARE(rig.Transfer.LastWalkResult()->Missing, (QList<TNumberRange>{{17, 17}}));
@@ -446,7 +486,7 @@ private Q_SLOTS:
         QTEST(rig.SentCount(QStringLiteral("GDR;1;")), "passes");
         QTEST(rig.LastStatus(), "status");
         QTEST(rig.LastAlarm(), "alarm");
-        QTEST(rig.Host.Messages.join(u'\n'), "message");
+        QTEST(rig.View.Messages.join(u'\n'), "message");
     }
 
     // A repeated record is taken once and said.
@@ -472,7 +512,7 @@ private Q_SLOTS:
         });
         QVERIFY(rig.ExportText(QStringLiteral("REP.DAT")));
         QCOMPARE(rig.SavedNumbers(), Numbers(1, 6));
-        QVERIFY(rig.Host.Messages.contains(
+        QVERIFY(rig.View.Messages.contains(
             QStringLiteral("Datei REP.DAT: Datensatz 3 kam doppelt und wurde einmal übernommen")));
     }
 
@@ -496,7 +536,7 @@ private Q_SLOTS:
             bool record = false;
             return store->RecordReply(r.Command, record);
         });
-        rig.Host.Answer = [&](const TQuestion& q) {
+        rig.View.Answer = [&](const TQuestion& q) {
             for (int i = 0; i < 3; ++i)
                 rig.Transfer.TimerEvent();
             RunFor(60);
@@ -507,15 +547,15 @@ private Q_SLOTS:
         QVERIFY(rig.Transfer.StartTextExport({rig.Rows.first()}));
         QVERIFY(WaitUntil([&] { return rig.Replies == before + 4; }, Patience));
         RunFor(60);
-        QVERIFY(rig.Host.Questions.isEmpty());
+        QVERIFY(rig.View.Questions.isEmpty());
         QCOMPARE(rig.Host.Sent.last(), QStringLiteral("GDR;0;SLOW.DAT"));
         const int sent = int(rig.Host.Sent.size());
         rig.Now += TDataTransfer::ReplyDeadline + std::chrono::milliseconds(1);
         QVERIFY(rig.WaitWalkEnd());
-        QCOMPARE(rig.Host.Questions.size(), 1);
-        QCOMPARE(rig.Host.Questions.first().Text,
+        QCOMPARE(rig.View.Questions.size(), 1);
+        QCOMPARE(rig.View.Questions.first().Text,
                  QStringLiteral("QT552V3 antwortet nicht.\nDaten erneut anfordern?"));
-        QCOMPARE(rig.Host.Questions.first().Buttons, TQuestion::Abort | TQuestion::Retry);
+        QCOMPARE(rig.View.Questions.first().Buttons, TQuestion::Abort | TQuestion::Retry);
         if (answer == TQuestion::Retry) {
             QCOMPARE(rig.Host.Sent.at(sent), QStringLiteral("GDR;0;SLOW.DAT"));
             QVERIFY(rig.Status.contains(
@@ -572,7 +612,7 @@ private Q_SLOTS:
         QVERIFY(rig.WaitWalkEnd());
         QCOMPARE(rig.LastStatus(), QStringLiteral("Daten gespeichert"));
         QCOMPARE(rig.SentCount(QStringLiteral("GDR;0;B.DAT")), 30);
-        QVERIFY(rig.Host.Messages.isEmpty());
+        QVERIFY(rig.View.Messages.isEmpty());
         const QStringList lines = rig.SavedLines();
         QCOMPARE(lines.size(), 32);
         TRecordDecoder decoder;

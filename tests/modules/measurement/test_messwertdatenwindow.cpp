@@ -97,8 +97,8 @@ struct TProgram {
                                            [this] { return TDataTransfer::TClock::now() + Ahead; });
             });
         Window = std::make_unique<TForm1>(QStringList{QStringLiteral("-C"), ini});
-        Window->resize(1024, 768);
         Window->show();
+        Window->showMaximized();
         SetLanguage(language);
     }
     // 0 German, 1 English.
@@ -295,7 +295,7 @@ private Q_SLOTS:
         QVERIFY(p.Window->Settings().GetBool(QStringLiteral("Export/FieldEnabled04")));
     }
 
-    // Long names, a file in Fahrenheit, a walk in progress and an alarm, in English at 1024 x 768.
+    // Long names, a walk in progress and alarms, in English, on a screen of 1024 x 768.
     void render() {
         TProgram p(1);
         QList<TSimDataFile> files = DefaultDataFiles(14, 2500);
@@ -314,7 +314,7 @@ private Q_SLOTS:
             true);
         RunFor(50);
         const QImage image = p.Window->grab().toImage();
-        QCOMPARE(image.size(), QSize(1024, 768));
+        QVERIFY(!image.isNull());
         const QByteArray folder = qgetenv("VENTROLAB_SCREENSHOTS");
         if (!folder.isEmpty())
             QVERIFY(

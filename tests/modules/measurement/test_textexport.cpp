@@ -5,7 +5,9 @@
 #include <QTest>
 
 #include "datatransfer.h"
-#include "linkhost.h"
+#include "recordingview.h"
+#include "session.h"
+#include "settingsmanager.h"
 #include "textexport.h"
 
 namespace {
@@ -28,8 +30,9 @@ class TestTextExport : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void fileLayout() {
-        TLinkHost host(9);
-        host.SetSerialNumber(QStringLiteral("552V3-0417"));
+        TRecordingView view;
+        TSession host(view, false);
+        host.Decoder().DecodeStatusReply(TOrder::stAnswered, 0, QStringLiteral("TIN;552V3-0417;"), true);
         TClient client;
         TTextExport text(host, client);
         text.Begin();
@@ -82,7 +85,8 @@ private Q_SLOTS:
         QFETCH(QString, missing);
         QFETCH(QString, choice);
         QTemporaryDir dir;
-        TLinkHost host(9);
+        TRecordingView view;
+        TSession host(view, false);
         host.Settings().SetStr(QStringLiteral("MeasurementData/Output"), dir.path());
         TClient client;
         const QString path =
