@@ -85,7 +85,9 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const char* const kCodes[] = {"TDF;", "TDR;", "TDU;", "TDA;", "", "TDR;", "TDF;", "TDR;"};
-    THost host;
+    // Building the settings catalogue costs more than a whole input; the core only reads them.
+    static THost host;
+    host.Answer = TQuestion::Retry;
     TClient client;
     TDataTransfer::TClock::time_point now{};
     TDataTransfer transfer(host, client, [&now] { return now; });

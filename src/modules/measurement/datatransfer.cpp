@@ -283,8 +283,8 @@ void TDataTransfer::Deliver(const QStringList& replies) {
 }
 
 // The end marker of one pass over the file. Records lost on the line can only be had by walking the file
-// again from its start; a pass that saw none of the missing numbers below its highest one shows that the
-// file does not hold them, and another pass would not either.
+// again from its start. When a later pass ends below the first missing number, the file does not hold it
+// (the directory counted more than there is), and another pass would not bring it either.
 void TDataTransfer::EndOfPass() {
     const QList<TNumberRange> missing = FSequence.Missing();
     const bool fetchable =
