@@ -8,6 +8,7 @@
 #include "settingsmanager.h"
 #include "statusdecoder.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -93,14 +94,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TDataTransfer transfer(host, client, [&now] { return now; });
     transfer.SetOnOffLine(true);
     TOrderCheck check;
-    size_t i = 0;
-    while (i < size) {
-        const uint8_t op = data[i++];
-        size_t len = 0;
-        while (i + len < size && data[i + len] != '\n')
-            ++len;
-        const QString rest = QString::fromLatin1(reinterpret_cast<const char*>(data + i), qsizetype(len));
-        i += len + 1;
+    // One byte chooses the step, the rest of the line is its text.
+    for (const QByteArray& line :
+         QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size)).split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const uint8_t op = uint8_t(line.at(0));
+        const QString rest = QString::fromLatin1(line.mid(1));
         switch (op >> 5) {
         case 0:
         case 1:

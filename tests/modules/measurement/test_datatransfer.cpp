@@ -8,6 +8,7 @@
 
 #include "datacommands.h"
 #include "datatransfer.h"
+#include "forwardinghost.h"
 #include "qt552simulator.h"
 #include "recordingview.h"
 #include "session.h"
@@ -38,29 +39,14 @@ TSimDataFile File(const QByteArray& name, int records) {
 }
 
 // The session as the core's host, with what the core sends on its way recorded.
-class TSendRecorder : public TModuleHost {
+class TSendRecorder : public TForwardingHost {
 public:
-    explicit TSendRecorder(TModuleHost& host) : FHost(host) {}
+    using TForwardingHost::TForwardingHost;
     QStringList Sent;
     void SendCommand(int sender, const QString& command, int tag) override {
         Sent.append(command);
-        FHost.SendCommand(sender, command, tag);
+        TForwardingHost::SendCommand(sender, command, tag);
     }
-    bool IsOnline() const override { return FHost.IsOnline(); }
-    bool ServiceMode() const override { return FHost.ServiceMode(); }
-    bool TrafficSuspended() const override { return FHost.TrafficSuspended(); }
-    const TStatusDecoder& Status() const override { return FHost.Status(); }
-    TSettingsManager& Settings() override { return FHost.Settings(); }
-    QString VersionText() const override { return FHost.VersionText(); }
-    void ShowMessageLine(const QString& text, const QColor& colour) override {
-        FHost.ShowMessageLine(text, colour);
-    }
-    void ShowInfo(const QString& text) override { FHost.ShowInfo(text); }
-    void ShowAlarmMessage(const QString& text, bool alarm) override { FHost.ShowAlarmMessage(text, alarm); }
-    int Ask(const TQuestion& question) override { return FHost.Ask(question); }
-
-private:
-    TModuleHost& FHost;
 };
 
 // The core as the session's client 9, over a simulated instrument found in a private device directory.
