@@ -5,6 +5,7 @@
 #include "kalibwindow.h"
 #include "mainwindow.h"
 #include "memwindow.h"
+#include "messwertdatenwindow.h"
 #include "servicewindow.h"
 #include "sysmeld.h"
 #include "tcwindow.h"
@@ -22,4 +23,5 @@ void RegisterModuleWindows() {
                            [](TShellContext& c, TForm1& m) { return new TfZaehler(c, m); });
     TForm1::RegisterWindow(TMemMon::ClientID, [](TShellContext& c, TForm1& m) { return new TfMem(c, m); });
     TForm1::RegisterWindow(TKalib::ClientID, [](TShellContext& c, TForm1& m) { return new TfKalib(c, m); });
+    TForm1::RegisterWindow(9, [](TShellContext& c, TForm1& m) { return new TfMesswertdaten(c, m); });
 }
