@@ -1,0 +1,413 @@
+// The spreadsheet export's run: start, header block, header and data records, chart, macro and closing.
+#include "spreadsheetexport.h"
+
+#include "modulehost.h"
+#include "settingsmanager.h"
+#include "statusdecoder.h"
+#include "textformat.h"
+#include "translate.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+// Column letters: the export's 16 columns (and the one after) need single letters only.
+QString ColumnLetter(int column) {
+    return QString(QChar('A' + column - 1));
+}
+
+bool IsInteger(const QString& text) {
+    bool ok = false;
+    text.toLongLong(&ok);
+    return ok;
+}
+
+bool IsIonSeries(const QString& id) {
+    if (!id.startsWith(QLatin1String("Neg")) && !id.startsWith(QLatin1String("Pos")))
+        return false;
+    const QStringView kind = QStringView(id).mid(3, 3);
+    return kind == QLatin1String("Avg") || kind == QLatin1String("Min") || kind == QLatin1String("Max");
+}
+
+QString FirmwareText(const TStatusDecoder& status) {
+    const TFirmwareVersion fw = status.Firmware();
+    return QStringLiteral("%1.%2.%3").arg(fw.Major).arg(fw.Minor).arg(fw.Patch);
+}
+
+} // namespace
+
+TSpreadsheetExport::TSpreadsheetExport(TModuleHost& host, TAppFactory factory)
+    : FHost(host), FFactory(std::move(factory)), FClock([] { return QDateTime::currentDateTime(); }) {}
+
+TSpreadsheetExport::~TSpreadsheetExport() = default;
+
+void TSpreadsheetExport::Status(const QString& text, bool alarm) {
+    if (FStatus)
+        FStatus(text, alarm);
+}
+
+bool TSpreadsheetExport::StartSpreadsheetExport(const QString& templateFile) {
+    if (FActive)
+        CloseSpreadsheetExport(QString(), false, 0);
+
+    QString why;
+    FApp.reset();
+    FApp = FFactory(why);
+    if (!FApp) {
+        const QString text = _("Fehler beim Öffnen der EXCEL-Applikation");
+        FHost.ShowAlarmMessage(text, true);
+        TQuestion box;
+        box.Title = QStringLiteral("Ventrolab");
+        box.Text = why.isEmpty() ? text : text + QLatin1Char('\n') + why;
+        box.Buttons = TQuestion::Ok;
+        box.Icon = TQuestion::Critical;
+        FHost.Ask(box);
+        Status(_("EXCEL konnte nicht gestartet werden"), true);
+        return false;
+    }
+
+    try {
+        FOutputExt.clear();
+        FApp->SetCaption(_("Probenahmedaten"));
+        if (!templateFile.isEmpty() && QFileInfo(templateFile).isFile()) {
+            FApp->OpenWorkbook(templateFile);
+            // The text after the last ".": a dotted name ("Vorlage.v2.xlsm") still proposes its own format.
+            FOutputExt = QFileInfo(templateFile).suffix();
+        } else {
+            FApp->AddWorkbook();
+            FHost.ShowMessageLine(_("EXCEL-Vorlagendatei nicht definiert oder nicht im Zugriff"), Qt::black);
+            FOutputExt = FHost.Settings().GetStr(QStringLiteral("MeasurementData/Extension")).trimmed();
+        }
+        for (const QChar c : {u'.', u':', u'\\', u'/', u'(', u')'})
+            FOutputExt.remove(c);
+        if (FOutputExt.isEmpty())
+            FOutputExt = QStringLiteral("XLS");
+    } catch (const TSpreadsheetError&) {
+        FHost.ShowAlarmMessage(_("Konnte EXCEL-Arbeitsblatt nicht öffnen - Abbruch"), true);
+        try {
+            FApp->Quit();
+        } catch (const TSpreadsheetError&) {
+        }
+        FApp.reset();
+        Status(_("EXCEL konnte nicht gestartet werden"), true);
+        return false;
+    }
+
+    try {
+        FApp->ActivateWorkbook();
+        FApp->SetAuthor(QStringLiteral("QT552V3"));
+        FApp->SelectFirstSheet();
+        FBuffer = QStringList(BufferRows * BufferColumns);
+        FBufferRow = 1;
+        FApp->SetEnableEvents(false);
+        FApp->SetCalculationManual(true);
+    } catch (const TSpreadsheetError&) {
+        // The workbook is open but refuses the sheet: as good as not opened.
+        FHost.ShowAlarmMessage(_("Konnte EXCEL-Arbeitsblatt nicht öffnen - Abbruch"), true);
+        try {
+            FApp->Quit();
+        } catch (const TSpreadsheetError&) {
+        }
+        FApp.reset();
+        Status(_("EXCEL konnte nicht gestartet werden"), true);
+        return false;
+    }
+    FActive = true;
+    return true;
+}
+
+void TSpreadsheetExport::BeginFile(const QString& fileName, const QStringList& captions,
+                                   const QString& timeCaption) {
+    FFileName = fileName;
+    FCaptions = captions;
+    FTimeCaption = timeCaption;
+    FSheetRow = 6;
+    FCaptionRow = 6;
+    FRowCount = 0;
+    FFieldColumns = 0;
+    FChartExcluded.clear();
+    FAllEmpty = QList<bool>(BufferColumns + 2, true);
+    FCategoryTitle.clear();
+    FSecondaryTitle.clear();
+    FIonSeries = 0;
+    FClimateSeries = 0;
+    FFahrenheit = false;
+    FValueTitle = _("Ionen/cm³");
+    if (!FActive)
+        return;
+    try {
+        FApp->SetCell(2, 1,
+                      FormatText(_("QT552V3-Steuersoftware Ventrolab Version %s"), {FHost.VersionText()}));
+        FApp->SetCell(3, 1, _("QT552V3-Serien-Nr.:"));
+        FApp->SetCell(3, 2, FHost.Status().SerialNumber());
+        FApp->SetCell(4, 1, _("QT552V3-Version:"));
+        FApp->SetCell(4, 2, FirmwareText(FHost.Status()));
+    } catch (const TSpreadsheetError&) {
+        Status(_("Die Daten konnten nicht in die EXCEL-Tabelle geschrieben werden"), true);
+    }
+}
+
+bool TSpreadsheetExport::HeaderRecord(const QString& line) {
+    if (!FActive)
+        return false;
+    const QStringList ids = line.split(QLatin1Char(';'));
+    QStringList climate;
+    int column = 1;
+    int caption = 0;
+    try {
+        for (const QString& id : ids) {
+            if (column > BufferColumns)
+                break;
+            const QString text = caption < FCaptions.size() ? FCaptions.at(caption) : QString();
+            ++caption;
+            FApp->SetCell(FSheetRow - 1, column, id);
+            FApp->SetCell(FSheetRow, column, text);
+            FAllEmpty[column] = true;
+            if (id == QLatin1String("Pressure") && column < BufferColumns) {
+                // The records carry the pressure twice while a spreadsheet export runs; the chart shows the
+                // second.
+                FApp->SetCell(FSheetRow, column + 1, text);
+                FChartExcluded.append(column);
+                ++column;
+                FAllEmpty[column] = true;
+            }
+            if (IsInteger(id) || id == QLatin1String("Date") || id == QLatin1String("TempUnit") ||
+                id == QLatin1String("State") || id == QLatin1String("Enabled"))
+                FChartExcluded.append(column);
+            if (IsIonSeries(id))
+                ++FIonSeries;
+            if (id == QLatin1String("Temp")) {
+                ++FClimateSeries;
+                climate.append(text + QStringLiteral(" [%TU%]"));
+            } else if (id == QLatin1String("Hum")) {
+                ++FClimateSeries;
+                climate.append(text + QStringLiteral(" [%]"));
+            } else if (id == QLatin1String("Pressure")) {
+                ++FClimateSeries;
+                climate.append(text + QStringLiteral(" [*10 mbar]"));
+            }
+            ++column;
+        }
+    } catch (const TSpreadsheetError&) {
+        Status(_("Die Daten konnten nicht in die EXCEL-Tabelle geschrieben werden"), true);
+        return false;
+    }
+    FFieldColumns = column - 1;
+    FSecondaryTitle = climate.join(QStringLiteral(" & "));
+    if (line.contains(QLatin1String("Time")))
+        FCategoryTitle = FTimeCaption;
+    FCaptionRow = FSheetRow;
+    ++FSheetRow;
+    FRowCount = 0;
+    return true;
+}
+
+bool TSpreadsheetExport::DataRecord(const QString& line) {
+    if (!FActive || FBuffer.isEmpty())
+        return false;
+    const QStringList fields = line.split(QLatin1Char(';'));
+    const int base = (FBufferRow - 1) * BufferColumns;
+    // Every cell of the row is set, so a shorter record leaves nothing of an earlier block behind. Fields
+    // past the 16th have no column.
+    for (int k = 1; k <= BufferColumns; ++k) {
+        const QString field = k <= fields.size() ? fields.at(k - 1) : QString();
+        FBuffer[base + k - 1] = field;
+        if (!field.trimmed().isEmpty())
+            FAllEmpty[k] = false;
+    }
+    ++FBufferRow;
+    ++FRowCount;
+    if (FBufferRow > BufferRows) {
+        if (!Flush(BufferRows))
+            return false;
+        FSheetRow += BufferRows;
+        FBufferRow = 1;
+    }
+    return true;
+}
+
+bool TSpreadsheetExport::Flush(int rows) {
+    try {
+        const QStringList block = rows == BufferRows ? FBuffer : FBuffer.mid(0, rows * BufferColumns);
+        FApp->SetRange(FSheetRow, 1, rows, BufferColumns, block);
+        return true;
+    } catch (const TSpreadsheetError&) {
+        Status(_("Die Daten konnten nicht in die EXCEL-Tabelle geschrieben werden"), true);
+        return false;
+    }
+}
+
+int TSpreadsheetExport::TickSpacing(int rowCount) {
+    return rowCount > 9 ? rowCount / 10 : rowCount;
+}
+
+QStringList TSpreadsheetExport::SourceBlocks(QList<int> excluded, int lastColumn, int firstRow, int lastRow) {
+    std::sort(excluded.begin(), excluded.end());
+    QStringList blocks;
+    int from = 0;
+    for (int column = 1; column <= lastColumn + 1; ++column) {
+        const bool out = column > lastColumn || std::binary_search(excluded.begin(), excluded.end(), column);
+        if (!out && from == 0)
+            from = column;
+        if (out && from != 0) {
+            blocks.append(QStringLiteral("%1%2:%3%4")
+                              .arg(ColumnLetter(from))
+                              .arg(firstRow)
+                              .arg(ColumnLetter(column - 1))
+                              .arg(lastRow));
+            from = 0;
+        }
+    }
+    return blocks;
+}
+
+void TSpreadsheetExport::FinishSpreadsheetExport() {
+    if (!FActive)
+        return;
+    if (FBufferRow > 1 && !FBuffer.isEmpty())
+        Flush(FBufferRow - 1);
+    FBuffer.clear();
+    Status(_("Diagramm wird generiert"));
+    if (FRowCount <= 1) {
+        Status(_("Keine Daten verfügbar"));
+        return;
+    }
+    BuildChart();
+    try {
+        FApp->ActivateWorkbook();
+        FApp->SetEnableEvents(true);
+        FApp->SetCalculationManual(false);
+        try {
+            FApp->Run(QStringLiteral("QTStart"));
+        } catch (const TSpreadsheetError&) {
+            // A template without the macro is fine.
+        }
+        FApp->SetVisible(true);
+        Status(_("Diagramm wurde erstellt"));
+    } catch (const TSpreadsheetError&) {
+        Status(_("Diagramm konnte nicht erstellt werden"), true);
+    }
+    if (FOutputName.isEmpty())
+        CloseSpreadsheetExport(QString(), true, FRowCount);
+    else
+        CloseSpreadsheetExport(FOutputName, true, FRowCount);
+}
+
+void TSpreadsheetExport::BuildChart() {
+    try {
+        if (!FApp->ActivateFirstChart())
+            FApp->AddChart(_("Diagramm"));
+        FApp->SetChartTypeLine();
+
+        QList<int> excluded = FChartExcluded;
+        excluded.append(FFieldColumns + 1);
+        for (int column = 1; column <= FFieldColumns; ++column)
+            if (FAllEmpty.at(column))
+                excluded.append(column);
+        // The chart runs to the last data row (captionRow + rowCount), not one short of it.
+        FApp->SetSourceData(SourceBlocks(excluded, FFieldColumns, FCaptionRow, FCaptionRow + FRowCount));
+
+        FApp->SetChartTitle(FormatText(_("QT552V3-Messwerte - QT552V3-Seriennr. %s - Datei %s"),
+                                       {FHost.Status().SerialNumber(), FFileName}));
+        if (!FCategoryTitle.trimmed().isEmpty())
+            FApp->SetAxisTitle(TSpreadsheetApp::CategoryAxis, TSpreadsheetApp::Primary, FCategoryTitle);
+        if (!FValueTitle.trimmed().isEmpty())
+            FApp->SetAxisTitle(TSpreadsheetApp::ValueAxis, TSpreadsheetApp::Primary, FValueTitle);
+        if (FIonSeries > 0 && FClimateSeries > 0) {
+            try {
+                for (int series = FIonSeries + 1; series <= FIonSeries + FClimateSeries; ++series) {
+                    try {
+                        FApp->SetSeriesAxisGroup(series, TSpreadsheetApp::Secondary);
+                    } catch (const TSpreadsheetError&) {
+                    }
+                }
+                QString title = FSecondaryTitle;
+                title.replace(QStringLiteral("%TU%"),
+                              FFahrenheit ? QStringLiteral("°F") : QStringLiteral("°C"));
+                FApp->SetAxisTitle(TSpreadsheetApp::ValueAxis, TSpreadsheetApp::Secondary, title);
+            } catch (const TSpreadsheetError&) {
+            }
+        }
+        FApp->SetGridlines(TSpreadsheetApp::CategoryAxis, true, false);
+        FApp->SetGridlines(TSpreadsheetApp::ValueAxis, true, false);
+        FApp->SetCategoryAxis(TickSpacing(FRowCount), true, false);
+        FApp->SetPlotAreaWhite();
+        FApp->SetLegendTop();
+    } catch (const TSpreadsheetError&) {
+        // The rows are in the workbook; the user can still see and save them.
+        Status(_("Diagramm konnte nicht erstellt werden"), true);
+    }
+}
+
+QString TSpreadsheetExport::ProposedName() const {
+    QString folder = FHost.Settings().GetStr(QStringLiteral("MeasurementData/Output")).trimmed();
+    if (folder.size() < 2)
+        folder.clear();
+    else if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
+        folder += QLatin1Char('/');
+    return folder + FHost.Status().SerialNumber() + QLatin1Char('_') +
+           FClock().toString(QStringLiteral("yyyyMMddHHmmss"));
+}
+
+void TSpreadsheetExport::CloseSpreadsheetExport(const QString& name, bool silent, int rows) {
+    if (!FActive)
+        return;
+    FActive = false;
+    FBuffer.clear();
+    bool saved = true;
+    try {
+        if (!FApp->Saved() && rows > 0) {
+            int answer = TQuestion::Yes;
+            if (!silent) {
+                TQuestion question;
+                question.Title = QStringLiteral("Ventrolab");
+                question.Text = _("EXCEL-Daten wurden noch nicht gespeichert!") + QLatin1Char('\n') +
+                                _("Möchten Sie die EXCEL-Daten speichern?");
+                question.Buttons = TQuestion::Yes | TQuestion::No | TQuestion::Cancel;
+                question.Icon = TQuestion::Question;
+                answer = FHost.Ask(question);
+            }
+            if (answer == TQuestion::Cancel)
+                return; // the application stays open, with the workbook unsaved
+            if (answer == TQuestion::Yes) {
+                FApp->SetVisible(true);
+                FApp->ActivateWorkbook();
+                QString file = name;
+                if (file.isEmpty() && FSaveDialog) {
+                    TSaveRequest request;
+                    request.Proposal = ProposedName();
+                    request.Extension = FOutputExt;
+                    request.Filter = QStringLiteral("EXCEL (*.%1);;All (*.*)").arg(FOutputExt);
+                    request.Title = _("Exportierte Daten speichern ...");
+                    file = FSaveDialog(request);
+                    if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty())
+                        file += QLatin1Char('.') + FOutputExt;
+                }
+                if (!file.isEmpty()) {
+                    try {
+                        FApp->SaveAs(file);
+                        FHost.ShowMessageLine(FormatText(name.isEmpty()
+                                                             ? _("Daten in die EXCEL-Tabelle %s gespeichert.")
+                                                             : _("Daten in die EXCEL-Tabelle %s gespeichert"),
+                                                         {file}),
+                                              Qt::black);
+                    } catch (const TSpreadsheetError&) {
+                        // Left unsaved, so the application still asks before the workbook is closed.
+                        saved = false;
+                        FHost.ShowAlarmMessage(_("Daten konnten nicht gespeichert werden!"), true);
+                    }
+                }
+            }
+        }
+        if (saved)
+            FApp->SetSaved(true);
+        if (rows < 1) {
+            FApp->CloseWorkbook();
+            FApp->Quit();
+        }
+    } catch (const TSpreadsheetError&) {
+    }
+    FApp.reset();
+}

@@ -1,0 +1,537 @@
+// The spreadsheet export against the real office (LibreOffice Calc, headless): blocks, header block, chart,
+// start macro, saving and closing, and the start failures.
+#include <QTest>
+
+#include "modulehost.h"
+#include "settingscatalogue.h"
+#include "settingsmanager.h"
+#include "spreadsheetexport.h"
+#include "statusdecoder.h"
+#include "unospreadsheet.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <deque>
+#include <vector>
+
+namespace {
+
+struct TMessage {
+    QString Text;
+    bool Alarm;
+};
+
+class TTestHost : public TModuleHost {
+public:
+    TTestHost() {
+        BuildSettingsCatalogue(FSettings);
+        FStatus.DecodeStatusReply(TStatusDecoder::ReplyOk, 0, QStringLiteral("TID;1;2.5.7;0;0;2;"), false);
+        FStatus.DecodeStatusReply(TStatusDecoder::ReplyOk, 0, QStringLiteral("TIN;QT-4711;"), true);
+    }
+    void SendCommand(int, const QString&, int) override {}
+    bool IsOnline() const override { return true; }
+    bool ServiceMode() const override { return false; }
+    bool TrafficSuspended() const override { return false; }
+    const TStatusDecoder& Status() const override { return FStatus; }
+    TSettingsManager& Settings() override { return FSettings; }
+    QString VersionText() const override { return QStringLiteral("0.1.0"); }
+    void ShowMessageLine(const QString& text, const QColor&) override { Messages.push_back({text, false}); }
+    void ShowInfo(const QString& text) override { Messages.push_back({text, false}); }
+    void ShowAlarmMessage(const QString& text, bool alarm) override { Messages.push_back({text, alarm}); }
+    int Ask(const TQuestion& question) override {
+        Questions.append(question.Text);
+        if (Answers.empty())
+            return TQuestion::Cancel;
+        const int answer = Answers.front();
+        Answers.pop_front();
+        return answer;
+    }
+
+    bool Said(const QString& text, bool alarm) const {
+        for (const TMessage& m : Messages)
+            if (m.Text == text && m.Alarm == alarm)
+                return true;
+        return false;
+    }
+
+    std::deque<int> Answers;
+    QStringList Questions;
+    QList<TMessage> Messages;
+
+private:
+    TSettingsManager FSettings;
+    TStatusDecoder FStatus;
+};
+
+// What a run did to its application, beyond what the workbook shows.
+struct TSpyLog {
+    QList<QPair<int, int>> Blocks; // first and last row of each block write
+    QList<bool> Events;
+    QList<bool> Calculation;
+    QStringList Source;
+    int TickSpacing = -1; // Calc has no place for it
+    bool Closed = false;
+    bool Quitted = false;
+};
+
+// The real office underneath, with the log kept by the test (the export frees its application).
+class TSpyApp : public TSpreadsheetApp {
+public:
+    TSpyApp(TUnoSpreadsheet* real, TSpyLog* log) : Real(real), Log(log) {}
+    void SetCaption(const QString& c) override { Real->SetCaption(c); }
+    void SetVisible(bool v) override { Real->SetVisible(v); }
+    void SetEnableEvents(bool e) override {
+        Log->Events.append(e);
+        Real->SetEnableEvents(e);
+    }
+    void SetCalculationManual(bool m) override {
+        Log->Calculation.append(m);
+        Real->SetCalculationManual(m);
+    }
+    void Run(const QString& m) override { Real->Run(m); }
+    void Quit() override {
+        Log->Quitted = true;
+        Real->Quit();
+    }
+    void OpenWorkbook(const QString& f) override { Real->OpenWorkbook(f); }
+    void AddWorkbook() override { Real->AddWorkbook(); }
+    void CloseWorkbook() override {
+        Log->Closed = true;
+        Real->CloseWorkbook();
+    }
+    void ActivateWorkbook() override { Real->ActivateWorkbook(); }
+    void SetAuthor(const QString& a) override { Real->SetAuthor(a); }
+    void SelectFirstSheet() override { Real->SelectFirstSheet(); }
+    bool Saved() override { return Real->Saved(); }
+    void SetSaved(bool s) override { Real->SetSaved(s); }
+    void SaveAs(const QString& f) override { Real->SaveAs(f); }
+    void SetCell(int r, int c, const QString& v) override { Real->SetCell(r, c, v); }
+    QString Cell(int r, int c) override { return Real->Cell(r, c); }
+    void SetRange(int row, int column, int rows, int columns, const QStringList& values) override {
+        Log->Blocks.append({row, row + rows - 1});
+        Real->SetRange(row, column, rows, columns, values);
+    }
+    bool ActivateFirstChart() override { return Real->ActivateFirstChart(); }
+    void AddChart(const QString& s) override { Real->AddChart(s); }
+    void SetChartTypeLine() override { Real->SetChartTypeLine(); }
+    void SetSourceData(const QStringList& b) override {
+        Log->Source = b;
+        Real->SetSourceData(b);
+    }
+    void SetChartTitle(const QString& t) override { Real->SetChartTitle(t); }
+    void SetAxisTitle(TAxis a, TAxisGroup g, const QString& t) override { Real->SetAxisTitle(a, g, t); }
+    void SetSeriesAxisGroup(int s, TAxisGroup g) override { Real->SetSeriesAxisGroup(s, g); }
+    void SetGridlines(TAxis a, bool ma, bool mi) override { Real->SetGridlines(a, ma, mi); }
+    void SetCategoryAxis(int spacing, bool between, bool reversed) override {
+        Log->TickSpacing = spacing;
+        Real->SetCategoryAxis(spacing, between, reversed);
+    }
+    void SetPlotAreaWhite() override { Real->SetPlotAreaWhite(); }
+    void SetLegendTop() override { Real->SetLegendTop(); }
+
+    TUnoSpreadsheet* Real;
+    TSpyLog* Log;
+};
+
+// The selected fields of a typical export: every field of the list.
+const QStringList Captions{"Lfd.Nr.",      "Datum",        "Zeit",         "Negativ Min.", "Negativ Avg.",
+                           "Negativ Max.", "Positiv Min.", "Positiv Avg.", "Positiv Max.", "Messen aktiv",
+                           "Status",       "Temperatur",   "Feuchte",      "Luftdruck"};
+// The header record as the decoder passes it: the instrument's identifiers of those fields.
+const QString Header = QStringLiteral("1;Date;Time;NegMin;NegAvg;NegMax;PosMin;PosAvg;PosMax;Enabled;State;"
+                                      "Temp;Hum;Pressure");
+
+// Data record n: pressure twice while the spreadsheet export runs.
+QString Record(int n) {
+    return QStringLiteral("%1;13.12.2026;%2;%3;%4;%5;%6;%7;%8;1;0;22.5;45.0;1013.2;10.13")
+        .arg(n + 1)
+        .arg(QTime(8, 0).addSecs(n).toString(QStringLiteral("HH:mm:ss")))
+        .arg(100 + n)
+        .arg(200 + n)
+        .arg(300 + n)
+        .arg(110 + n)
+        .arg(210 + n)
+        .arg(310 + n);
+}
+
+} // namespace
+
+class TestSpreadsheetExport : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TTestHost> FHost;
+    std::unique_ptr<TSpreadsheetExport> FExport;
+    TSpyApp* FSpy = nullptr; // owned by the export while its run holds it
+    // The applications the runs had, kept beyond their runs to look at the workbooks they leave open.
+    std::vector<std::unique_ptr<TUnoSpreadsheet>> FBooks;
+    std::deque<TSpyLog> FLogs;
+    QStringList FStatus;
+    QTemporaryDir FDir;
+    QString FSaveAnswer;
+    QList<TSaveRequest> FSaveRequests;
+
+    void NewExport() {
+        FExport = std::make_unique<TSpreadsheetExport>(*FHost, [this](QString& error) {
+            try {
+                FBooks.push_back(std::make_unique<TUnoSpreadsheet>());
+                FLogs.emplace_back();
+                auto spy = std::make_unique<TSpyApp>(FBooks.back().get(), &FLogs.back());
+                FSpy = spy.get();
+                return std::unique_ptr<TSpreadsheetApp>(std::move(spy));
+            } catch (const TSpreadsheetError& e) {
+                error = QString::fromStdString(e.what());
+                return std::unique_ptr<TSpreadsheetApp>();
+            }
+        });
+        FExport->SetStatusSink([this](const QString& text, bool alarm) {
+            FStatus.append((alarm ? QStringLiteral("!") : QString()) + text);
+        });
+        FExport->SetSaveDialog([this](const TSaveRequest& request) {
+            FSaveRequests.append(request);
+            return FSaveAnswer;
+        });
+        FExport->SetClock([] { return QDateTime(QDate(2026, 12, 13), QTime(14, 5, 9)); });
+    }
+
+    // A whole run up to the end of the transfer.
+    void Export(int rows, const QString& templateFile = QString(), bool finish = true) {
+        QVERIFY(FExport->StartSpreadsheetExport(templateFile));
+        FExport->BeginFile(QStringLiteral("M0001.DAT"), Captions, QStringLiteral("Zeit"));
+        QVERIFY(FExport->HeaderRecord(Header));
+        for (int n = 0; n < rows; ++n)
+            QVERIFY(FExport->DataRecord(Record(n)));
+        if (finish)
+            FExport->FinishSpreadsheetExport();
+    }
+
+    TUnoSpreadsheet& Book() { return *FBooks.back(); }
+    TSpyLog& Log() { return FLogs.back(); }
+
+private Q_SLOTS:
+    void initTestCase() {
+        try {
+            TUnoSpreadsheet probe;
+        } catch (const TSpreadsheetError& e) {
+            QSKIP(qPrintable(QStringLiteral("no office to export into (install libreoffice-calc-nogui): ") +
+                             QString::fromStdString(e.what())));
+        }
+    }
+
+    void init() {
+        FHost = std::make_unique<TTestHost>();
+        FStatus.clear();
+        FSaveAnswer.clear();
+        FSaveRequests.clear();
+        FSpy = nullptr;
+        NewExport();
+    }
+
+    void cleanup() {
+        // Leaves no workbook behind in the office for the next case.
+        FExport.reset();
+        for (const auto& book : FBooks) {
+            try {
+                book->CloseWorkbook();
+            } catch (const TSpreadsheetError&) {
+                // a case that broke the office has failed already
+            }
+        }
+        FBooks.clear();
+        FLogs.clear();
+    }
+
+    void blocksOf100Rows() {
+        Export(250, QString(), false);
+        QCOMPARE(Log().Blocks, (QList<QPair<int, int>>{{7, 106}, {107, 206}}));
+        QCOMPARE(Log().Events, QList<bool>{false});
+        QCOMPARE(Log().Calculation, QList<bool>{true});
+        FExport->FinishSpreadsheetExport();
+        QCOMPARE(Log().Blocks, (QList<QPair<int, int>>{{7, 106}, {107, 206}, {207, 256}}));
+        QCOMPARE(Log().Events, (QList<bool>{false, true}));
+        QCOMPARE(Log().Calculation, (QList<bool>{true, false}));
+
+        TUnoSpreadsheet& book = Book();
+        QCOMPARE(book.Cell(2, 1), QStringLiteral("QT552V3-Steuersoftware Ventrolab Version 0.1.0"));
+        QCOMPARE(book.Cell(3, 1), QStringLiteral("QT552V3-Serien-Nr.:"));
+        QCOMPARE(book.Cell(3, 2), QStringLiteral("QT-4711"));
+        QCOMPARE(book.Cell(4, 1), QStringLiteral("QT552V3-Version:"));
+        QCOMPARE(book.Cell(4, 2), QStringLiteral("2.5.7"));
+        QCOMPARE(book.Cell(5, 2), QStringLiteral("Date"));
+        QCOMPARE(book.Cell(5, 14), QStringLiteral("Pressure"));
+        QCOMPARE(book.Cell(5, 15), QString());
+        QCOMPARE(book.Cell(6, 3), QStringLiteral("Zeit"));
+        QCOMPARE(book.Cell(6, 14), QStringLiteral("Luftdruck"));
+        QCOMPARE(book.Cell(6, 15), QStringLiteral("Luftdruck"));
+        QCOMPARE(book.Author(), QStringLiteral("QT552V3"));
+        // First, block edges and last row, with numbers as numbers and times as text.
+        for (const int n : {0, 99, 100, 199, 200, 249}) {
+            QCOMPARE(book.Cell(7 + n, 1), QString::number(n + 1));
+            QCOMPARE(book.Cell(7 + n, 3), QTime(8, 0).addSecs(n).toString(QStringLiteral("HH:mm:ss")));
+            QCOMPARE(book.Cell(7 + n, 5), QString::number(200 + n));
+        }
+        QVERIFY(book.CellIsNumber(7, 5));
+        QVERIFY(!book.CellIsNumber(7, 3));
+        QCOMPARE(book.Cell(256, 15), QStringLiteral("10.13"));
+        QCOMPARE(book.Cell(257, 1), QString());
+        QCOMPARE(FExport->RowCount(), 250);
+        QCOMPARE(Log().TickSpacing, 25);
+    }
+
+    void chartSeriesAndAxes_data() {
+        QTest::addColumn<bool>("fahrenheit");
+        QTest::newRow("Celsius") << false;
+        QTest::newRow("Fahrenheit") << true;
+    }
+    void chartSeriesAndAxes() {
+        QFETCH(bool, fahrenheit);
+        QVERIFY(FExport->StartSpreadsheetExport(QString()));
+        FExport->BeginFile(QStringLiteral("M0001.DAT"), Captions, QStringLiteral("Zeit"));
+        QVERIFY(FExport->HeaderRecord(Header));
+        for (int n = 0; n < 120; ++n)
+            QVERIFY(FExport->DataRecord(Record(n)));
+        FExport->SetFahrenheit(fahrenheit);
+        FExport->FinishSpreadsheetExport();
+        QCOMPARE(FStatus, (QStringList{"Diagramm wird generiert", "Diagramm wurde erstellt"}));
+        QCOMPARE(Log().TickSpacing, 12);
+
+        // Excluded: the running number (an integer identifier), the date, "Enabled", "State" and the first
+        // pressure column; the chart reaches the last data row (6 + 120).
+        QCOMPARE(Log().Source, (QStringList{"C6:I126", "L6:M126", "O6:O126"}));
+        const TChartReadBack chart = Book().ReadChart();
+        QCOMPARE(chart.Diagram, QStringLiteral("com.sun.star.chart.LineDiagram"));
+        QCOMPARE(chart.Title,
+                 QStringLiteral("QT552V3-Messwerte - QT552V3-Seriennr. QT-4711 - Datei M0001.DAT"));
+        QCOMPARE(chart.CategoryTitle, QStringLiteral("Zeit"));
+        QCOMPARE(chart.ValueTitle, QStringLiteral("Ionen/cm³"));
+        QCOMPARE(chart.SecondaryTitle, QStringLiteral("Temperatur [%1] & Feuchte [%] & Luftdruck [*10 mbar]")
+                                           .arg(fahrenheit ? QStringLiteral("°F") : QStringLiteral("°C")));
+        QVERIFY(chart.Categories.endsWith(QStringLiteral("$C$7:$C$126")));
+        const QStringList names{"Negativ Min.", "Negativ Avg.", "Negativ Max.",
+                                "Positiv Min.", "Positiv Avg.", "Positiv Max.",
+                                "Temperatur",   "Feuchte",      "Luftdruck"};
+        const QStringList columns{"D", "E", "F", "G", "H", "I", "L", "M", "O"};
+        QCOMPARE(chart.Series.size(), names.size());
+        for (int i = 0; i < names.size(); ++i) {
+            QCOMPARE(chart.Series.at(i).Name, names.at(i));
+            QVERIFY2(chart.Series.at(i).Values.endsWith(QStringLiteral("$%1$7:$%1$126").arg(columns.at(i))),
+                     qPrintable(chart.Series.at(i).Values));
+            QCOMPARE(chart.Series.at(i).Secondary, i >= 6);
+        }
+        QVERIFY(chart.LegendTop);
+        QVERIFY(chart.CategoryMajorGrid && !chart.CategoryMinorGrid);
+        QVERIFY(chart.ValueMajorGrid && !chart.ValueMinorGrid);
+        QVERIFY(chart.BetweenCategories);
+        QVERIFY(!chart.Reversed);
+        QCOMPARE(chart.WallColour, 0xFFFFFF);
+        QCOMPARE(chart.SheetName, QStringLiteral("Diagramm"));
+    }
+
+    // Columns that stayed empty.
+    void chartLeavesEmptyColumnsOut() {
+        QVERIFY(FExport->StartSpreadsheetExport(QString()));
+        FExport->BeginFile(QStringLiteral("M0002.DAT"),
+                           {"Zeit", "Negativ Avg.", "Temperatur", "Positiv Avg."}, QStringLiteral("Zeit"));
+        QVERIFY(FExport->HeaderRecord(QStringLiteral("Time;NegAvg;Temp;PosAvg")));
+        for (int n = 0; n < 7; ++n)
+            QVERIFY(
+                FExport->DataRecord(QStringLiteral("08:00:0%1;%2; ;%3").arg(n).arg(100 + n).arg(200 + n)));
+        FExport->FinishSpreadsheetExport();
+        QCOMPARE(Log().TickSpacing, 7);
+        QCOMPARE(Log().Source, (QStringList{"A6:B13", "D6:D13"}));
+        const TChartReadBack chart = Book().ReadChart();
+        QCOMPARE(chart.Series.size(), 2);
+        QVERIFY(!chart.Series.at(1).Secondary);
+        // The header counted a climate series, so the secondary axis is titled, though it has no series.
+        QCOMPARE(chart.SecondaryTitle, QStringLiteral("Temperatur [°C]"));
+    }
+
+    void oneRowMakesNoChart() {
+        Export(1);
+        QCOMPARE(FStatus, (QStringList{"Diagramm wird generiert", "Keine Daten verfügbar"}));
+        QVERIFY(FExport->Active());
+        QVERIFY(!Book().ActivateFirstChart());
+        QCOMPARE(Log().Events, QList<bool>{false});
+        QCOMPARE(Log().Blocks, (QList<QPair<int, int>>{{7, 7}}));
+        QVERIFY(FSaveRequests.isEmpty());
+
+        // The next export closes that run without saving and closes its workbook.
+        QVERIFY(FExport->StartSpreadsheetExport(QString()));
+        QCOMPARE(FLogs.size(), size_t(2));
+        QVERIFY(FLogs.front().Closed);
+        QVERIFY(FLogs.front().Quitted);
+        QVERIFY(FHost->Questions.isEmpty());
+        QVERIFY(FSaveRequests.isEmpty());
+    }
+
+    void templateMacroRuns() {
+        const QString file = FDir.filePath(QStringLiteral("Vorlage.ods"));
+        TUnoSpreadsheet::WriteMacroWorkbook(file, QStringLiteral("Standard"), QStringLiteral("Auswertung"),
+                                            QStringLiteral("Sub QTStart\n"
+                                                           "  ThisComponent.Sheets(0).getCellByPosition(4, 0)"
+                                                           ".setString(\"QTStart war da\")\n"
+                                                           "End Sub\n"));
+        Export(20, file);
+        QCOMPARE(FExport->OutputExt(), QStringLiteral("ods"));
+        QCOMPARE(Book().Cell(1, 5), QStringLiteral("QTStart war da"));
+        QVERIFY(
+            !FHost->Said(QStringLiteral("EXCEL-Vorlagendatei nicht definiert oder nicht im Zugriff"), false));
+    }
+
+    void outputExtension_data() {
+        QTest::addColumn<QString>("templateName");
+        QTest::addColumn<QString>("extensionSetting");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("xlsm template") << "Vorlage.xlsm"
+                                       << "XLSX"
+                                       << "xlsm";
+        QTest::newRow("xls template") << "Vorlage.xls"
+                                      << "XLSX"
+                                      << "xls";
+        QTest::newRow("dotted name: the real extension") << "Vorlage.v2.xlsx"
+                                                         << "XLSM"
+                                                         << "xlsx";
+        QTest::newRow("no template") << ""
+                                     << "XLSM"
+                                     << "XLSM";
+        QTest::newRow("missing template") << "fehlt.xlsx"
+                                          << "XLS"
+                                          << "XLS";
+    }
+    void outputExtension() {
+        QFETCH(QString, templateName);
+        QFETCH(QString, extensionSetting);
+        QFETCH(QString, expected);
+        FHost->Settings().SetStr(QStringLiteral("MeasurementData/Extension"), extensionSetting);
+        QString file;
+        if (!templateName.isEmpty()) {
+            file = FDir.filePath(templateName);
+            if (!templateName.startsWith(QLatin1String("fehlt")))
+                TUnoSpreadsheet::WriteMacroWorkbook(file, QStringLiteral("Standard"), QStringLiteral("Leer"),
+                                                    QString());
+        }
+        QVERIFY(FExport->StartSpreadsheetExport(file));
+        QCOMPARE(FExport->OutputExt(), expected);
+        const bool fallback = templateName.isEmpty() || templateName.startsWith(QLatin1String("fehlt"));
+        QCOMPARE(
+            FHost->Said(QStringLiteral("EXCEL-Vorlagendatei nicht definiert oder nicht im Zugriff"), false),
+            fallback);
+    }
+
+    void unreadableTemplate() {
+        const QString file = FDir.filePath(QStringLiteral("kaputt.xlsx"));
+        QFile broken(file);
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write(QByteArrayLiteral("PK\x03\x04 not really a workbook"));
+        broken.close();
+        QVERIFY(!FExport->StartSpreadsheetExport(file));
+        QVERIFY(FHost->Said(QStringLiteral("Konnte EXCEL-Arbeitsblatt nicht öffnen - Abbruch"), true));
+        QVERIFY(Log().Quitted);
+        QVERIFY(!FExport->Active());
+        QCOMPARE(FStatus, QStringList{"!EXCEL konnte nicht gestartet werden"});
+    }
+
+    void noApplication() {
+        TSpreadsheetExport exporter(*FHost, [](QString& error) {
+            error = QStringLiteral("LibreOffice Calc ist nicht installiert (Debian-Paket libreoffice-calc)");
+            return std::unique_ptr<TSpreadsheetApp>();
+        });
+        QStringList status;
+        exporter.SetStatusSink(
+            [&](const QString& text, bool alarm) { status.append(text + (alarm ? "!" : "")); });
+        QVERIFY(!exporter.StartSpreadsheetExport(QString()));
+        QVERIFY(FHost->Said(QStringLiteral("Fehler beim Öffnen der EXCEL-Applikation"), true));
+        QCOMPARE(FHost->Questions,
+                 QStringList{"Fehler beim Öffnen der EXCEL-Applikation\nLibreOffice Calc ist "
+                             "nicht installiert (Debian-Paket libreoffice-calc)"});
+        QCOMPARE(status, QStringList{"EXCEL konnte nicht gestartet werden!"});
+        QVERIFY(!exporter.Active());
+    }
+
+    void savedFileReopens_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("named");
+        QTest::newRow("save dialog, xlsx") << "Messung.xlsx" << false;
+        QTest::newRow("save dialog, no extension given") << "Messung" << false;
+        QTest::newRow("named, xls") << "Messung.xls" << true;
+        QTest::newRow("named, ods") << "Messung.ods" << true;
+    }
+    void savedFileReopens() {
+        QFETCH(QString, name);
+        QFETCH(bool, named);
+        FHost->Settings().SetStr(QStringLiteral("MeasurementData/Output"), FDir.path());
+        FHost->Settings().SetStr(QStringLiteral("MeasurementData/Extension"), QStringLiteral("XLSX"));
+        QString file = FDir.filePath(name);
+        if (named)
+            FExport->SetOutputName(file);
+        else
+            FSaveAnswer = file;
+        Export(150);
+        if (!named) {
+            QCOMPARE(FSaveRequests.size(), 1);
+            QCOMPARE(FSaveRequests.at(0).Proposal, FDir.path() + QStringLiteral("/QT-4711_20261213140509"));
+            QCOMPARE(FSaveRequests.at(0).Extension, QStringLiteral("XLSX"));
+            QCOMPARE(FSaveRequests.at(0).Title, QStringLiteral("Exportierte Daten speichern ..."));
+            if (!name.contains(QLatin1Char('.')))
+                file += QStringLiteral(".XLSX");
+        } else {
+            QVERIFY(FSaveRequests.isEmpty());
+        }
+        QVERIFY(FHost->Questions.isEmpty());
+        QVERIFY(FHost->Said(QStringLiteral("Daten in die EXCEL-Tabelle %1 gespeichert%2")
+                                .arg(file, named ? QString() : QStringLiteral(".")),
+                            false));
+        QVERIFY(QFile::exists(file));
+        // The run is over; the workbook stays open for the user, saved.
+        QVERIFY(!FExport->Active());
+        QVERIFY(!FExport->App());
+
+        TUnoSpreadsheet reopened;
+        reopened.OpenWorkbook(file);
+        reopened.SelectFirstSheet();
+        QCOMPARE(reopened.Cell(3, 2), QStringLiteral("QT-4711"));
+        QCOMPARE(reopened.Cell(7, 5), QStringLiteral("200"));
+        QCOMPARE(reopened.Cell(156, 5), QStringLiteral("349"));
+        QCOMPARE(reopened.Cell(156, 15), QStringLiteral("10.13"));
+        reopened.CloseWorkbook();
+    }
+
+    void saveDialogCancelled() {
+        Export(10);
+        QCOMPARE(FSaveRequests.size(), 1);
+        for (const TMessage& message : FHost->Messages)
+            QVERIFY(!message.Text.contains(QLatin1String("gespeichert")));
+        QCOMPARE(Book().Cell(16, 1), QStringLiteral("10"));
+    }
+
+    void closeQuestion_data() {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("yes") << int(TQuestion::Yes);
+        QTest::newRow("no") << int(TQuestion::No);
+        QTest::newRow("cancel") << int(TQuestion::Cancel);
+    }
+    void closeQuestion() {
+        QFETCH(int, answer);
+        FSaveAnswer = FDir.filePath(QStringLiteral("Frage-%1.xlsx").arg(QTest::currentDataTag()));
+        Export(30, QString(), false);
+        FHost->Answers.push_back(answer);
+        FExport->CloseSpreadsheetExport(QString(), false, 30);
+        QCOMPARE(FHost->Questions,
+                 QStringList{
+                     "EXCEL-Daten wurden noch nicht gespeichert!\nMöchten Sie die EXCEL-Daten speichern?"});
+        QVERIFY(!FExport->Active());
+        QCOMPARE(FSaveRequests.size(), answer == TQuestion::Yes ? 1 : 0);
+        QCOMPARE(QFile::exists(FSaveAnswer), answer == TQuestion::Yes);
+        if (answer == TQuestion::Cancel) {
+            // The application is kept, with the workbook open and unsaved.
+            QVERIFY(FExport->App() == FSpy);
+            QVERIFY(!FSpy->Saved());
+            QCOMPARE(FSpy->Cell(3, 2), QStringLiteral("QT-4711"));
+        } else {
+            QVERIFY(!FExport->App());
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSpreadsheetExport)
+#include "test_spreadsheetexport.moc"
