@@ -124,10 +124,17 @@ TSimParse ParseSimCommandLine(const QStringList& arguments, TSimCommandLine& res
         {"gateway", "Gateway address.", "text", FromAnsi(st.Network.Gateway)},
         {"neg-ions", "Negative ions per cm3.", "n", num(st.NegIons)},
         {"pos-ions", "Positive ions per cm3.", "n", num(st.PosIons)},
+        {"data-files", "Measurement files in the instrument.", "n", num(st.DataFiles)},
+        {"data-records", "Records in each measurement file, the header record included (up to 100000).", "n",
+         num(st.DataRecords)},
         {"fixed", "Reply exactly the values given: no drift, running time frozen."},
         {"seed", "Seed of the value drift.", "n", num(defaults.Seed)},
         {"no-reply-every", "Stay silent on every Nth accepted command (from the FIRSTth).", "N[,FIRST]"},
         {"bad-checksum-every", "Wrong checksum on every Nth reply.", "N[,FIRST]"},
+        {"damage-record-every",
+         "Damage every Nth record reply on the line after the file walk has moved on (the retry brings the "
+         "next record).",
+         "N[,FIRST]"},
         {"debug-line-every", "A debug line before every Nth reply.", "N[,FIRST]"},
         {"debug-text", "The debug line, sent as given plus CR LF.", "text",
          FromAnsi(defaults.Faults.DebugText)},
@@ -187,12 +194,16 @@ TSimParse ParseSimCommandLine(const QStringList& arguments, TSimCommandLine& res
         s.Network.Gateway = ToAnsi(parser.value("gateway"));
         s.NegIons = IntValue(parser, "neg-ions", 0, INT_MAX);
         s.PosIons = IntValue(parser, "pos-ions", 0, INT_MAX);
+        s.DataFiles = IntValue(parser, "data-files", 0, 9999);
+        s.DataRecords = IntValue(parser, "data-records", 0, 100000);
         s.Varying = !has("fixed");
         TSimFaults& f = result.Options.Faults;
         if (has("no-reply-every"))
             f.NoReply = EveryValue(parser, "no-reply-every");
         if (has("bad-checksum-every"))
             f.BadChecksum = EveryValue(parser, "bad-checksum-every");
+        if (has("damage-record-every"))
+            f.DamagedRecord = EveryValue(parser, "damage-record-every");
         if (has("debug-line-every"))
             f.DebugLine = EveryValue(parser, "debug-line-every");
         f.DebugText = Unescape(parser.value("debug-text"));

@@ -1,6 +1,9 @@
 // The list of command sets the simulated instrument answers.
 #include "simcommands.h"
 
+#include "datacommands.h"
+
 void RegisterBuiltinCommands(TQt552Simulator& sim, quint32 seed) {
     RegisterStatusCommands(sim, seed);
+    RegisterDataCommands(sim);
 }
