@@ -1,6 +1,8 @@
 // The spreadsheet export's run: start, header block, header and data records, chart, macro and closing.
 #include "spreadsheetexport.h"
 
+#include "datatransfer.h"
+#include "measrecord.h"
 #include "modulehost.h"
 #include "settingsmanager.h"
 #include "statusdecoder.h"
@@ -38,14 +40,42 @@ QString FirmwareText(const TStatusDecoder& status) {
 
 } // namespace
 
-TSpreadsheetExport::TSpreadsheetExport(TModuleHost& host, TAppFactory factory)
-    : FHost(host), FFactory(std::move(factory)), FClock([] { return QDateTime::currentDateTime(); }) {}
+TSpreadsheetExport::TSpreadsheetExport(TModuleHost& host, TTextExportClient& client, TAppFactory factory)
+    : FHost(host), FClient(client), FFactory(std::move(factory)),
+      FClock([] { return QDateTime::currentDateTime(); }) {}
 
 TSpreadsheetExport::~TSpreadsheetExport() = default;
 
-void TSpreadsheetExport::Status(const QString& text, bool alarm) {
-    if (FStatus)
-        FStatus(text, alarm);
+bool TSpreadsheetExport::Start(TDataTransfer& transfer, const QList<TDirEntry>& selected) {
+    TDirEntry file;
+    if (!transfer.PrepareExport(selected, file))
+        return false;
+    if (!StartSpreadsheetExport(FHost.Settings().GetStr(QStringLiteral("MeasurementData/MeasurementTpl"))))
+        return false;
+    QStringList captions;
+    const TFieldSelection& selection = transfer.Decoder().Selection();
+    for (int i = 0; i < MeasureFieldCount; ++i)
+        if (selection[i])
+            captions.append(_(MeasureFieldNames[i]));
+    BeginFile(file.Name.trimmed(), captions, _(MeasureFieldNames[2]));
+    FTransfer = &transfer;
+    transfer.StartFileWalk(file, *this);
+    return true;
+}
+
+void TSpreadsheetExport::ExportRecord(const QString& line, bool header) {
+    const bool stored = header ? HeaderRecord(line) : DataRecord(line);
+    if (!stored && FActive && FTransfer)
+        FTransfer->Abort();
+}
+
+void TSpreadsheetExport::ExportFinished(const TFileWalkResult&) {
+    FTransfer = nullptr;
+    FinishSpreadsheetExport();
+}
+
+QString TSpreadsheetExport::AbortText() const {
+    return FActive ? _("Fehler oder Abbruch beim Lesen der Messwertdatei") : _("Exportfunktion abgebrochen");
 }
 
 bool TSpreadsheetExport::StartSpreadsheetExport(const QString& templateFile) {
@@ -64,7 +94,7 @@ bool TSpreadsheetExport::StartSpreadsheetExport(const QString& templateFile) {
         box.Buttons = TQuestion::Ok;
         box.Icon = TQuestion::Critical;
         FHost.Ask(box);
-        Status(_("EXCEL konnte nicht gestartet werden"), true);
+        FClient.ShowStatus(_("EXCEL konnte nicht gestartet werden"), true);
         return false;
     }
 
@@ -91,7 +121,7 @@ bool TSpreadsheetExport::StartSpreadsheetExport(const QString& templateFile) {
         } catch (const TSpreadsheetError&) {
         }
         FApp.reset();
-        Status(_("EXCEL konnte nicht gestartet werden"), true);
+        FClient.ShowStatus(_("EXCEL konnte nicht gestartet werden"), true);
         return false;
     }
 
@@ -111,7 +141,7 @@ bool TSpreadsheetExport::StartSpreadsheetExport(const QString& templateFile) {
         } catch (const TSpreadsheetError&) {
         }
         FApp.reset();
-        Status(_("EXCEL konnte nicht gestartet werden"), true);
+        FClient.ShowStatus(_("EXCEL konnte nicht gestartet werden"), true);
         return false;
     }
     FActive = true;
@@ -133,7 +163,6 @@ void TSpreadsheetExport::BeginFile(const QString& fileName, const QStringList& c
     FSecondaryTitle.clear();
     FIonSeries = 0;
     FClimateSeries = 0;
-    FFahrenheit = false;
     FValueTitle = _("Ionen/cm³");
     if (!FActive)
         return;
@@ -145,7 +174,7 @@ void TSpreadsheetExport::BeginFile(const QString& fileName, const QStringList& c
         FApp->SetCell(4, 1, _("QT552V3-Version:"));
         FApp->SetCell(4, 2, FirmwareText(FHost.Status()));
     } catch (const TSpreadsheetError&) {
-        Status(_("Die Daten konnten nicht in die EXCEL-Tabelle geschrieben werden"), true);
+        FClient.ShowStatus(_("Die Daten konnten nicht in die EXCEL-Tabelle geschrieben werden"), true);
     }
 }
 
@@ -191,7 +220,7 @@ bool TSpreadsheetExport::HeaderRecord(const QString& line) {
             ++column;
         }
     } catch (const TSpreadsheetError&) {
-        Status(_("Die Daten konnten nicht in die EXCEL-Tabelle geschrieben werden"), true);
+        FClient.ShowStatus(_("Die Daten konnten nicht in die EXCEL-Tabelle geschrieben werden"), true);
         return false;
     }
     FFieldColumns = column - 1;
@@ -234,7 +263,7 @@ bool TSpreadsheetExport::Flush(int rows) {
         FApp->SetRange(FSheetRow, 1, rows, BufferColumns, block);
         return true;
     } catch (const TSpreadsheetError&) {
-        Status(_("Die Daten konnten nicht in die EXCEL-Tabelle geschrieben werden"), true);
+        FClient.ShowStatus(_("Die Daten konnten nicht in die EXCEL-Tabelle geschrieben werden"), true);
         return false;
     }
 }
@@ -269,9 +298,9 @@ void TSpreadsheetExport::FinishSpreadsheetExport() {
     if (FBufferRow > 1 && !FBuffer.isEmpty())
         Flush(FBufferRow - 1);
     FBuffer.clear();
-    Status(_("Diagramm wird generiert"));
+    FClient.ShowStatus(_("Diagramm wird generiert"), false);
     if (FRowCount <= 1) {
-        Status(_("Keine Daten verfügbar"));
+        FClient.ShowStatus(_("Keine Daten verfügbar"), false);
         return;
     }
     BuildChart();
@@ -285,9 +314,9 @@ void TSpreadsheetExport::FinishSpreadsheetExport() {
             // A template without the macro is fine.
         }
         FApp->SetVisible(true);
-        Status(_("Diagramm wurde erstellt"));
+        FClient.ShowStatus(_("Diagramm wurde erstellt"), false);
     } catch (const TSpreadsheetError&) {
-        Status(_("Diagramm konnte nicht erstellt werden"), true);
+        FClient.ShowStatus(_("Diagramm konnte nicht erstellt werden"), true);
     }
     if (FOutputName.isEmpty())
         CloseSpreadsheetExport(QString(), true, FRowCount);
@@ -324,8 +353,9 @@ void TSpreadsheetExport::BuildChart() {
                     }
                 }
                 QString title = FSecondaryTitle;
+                const bool fahrenheit = FFahrenheit && FFahrenheit();
                 title.replace(QStringLiteral("%TU%"),
-                              FFahrenheit ? QStringLiteral("°F") : QStringLiteral("°C"));
+                              fahrenheit ? QStringLiteral("°F") : QStringLiteral("°C"));
                 FApp->SetAxisTitle(TSpreadsheetApp::ValueAxis, TSpreadsheetApp::Secondary, title);
             } catch (const TSpreadsheetError&) {
             }
@@ -337,18 +367,21 @@ void TSpreadsheetExport::BuildChart() {
         FApp->SetLegendTop();
     } catch (const TSpreadsheetError&) {
         // The rows are in the workbook; the user can still see and save them.
-        Status(_("Diagramm konnte nicht erstellt werden"), true);
+        FClient.ShowStatus(_("Diagramm konnte nicht erstellt werden"), true);
     }
 }
 
-QString TSpreadsheetExport::ProposedName() const {
-    QString folder = FHost.Settings().GetStr(QStringLiteral("MeasurementData/Output")).trimmed();
-    if (folder.size() < 2)
-        folder.clear();
-    else if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
-        folder += QLatin1Char('/');
-    return folder + FHost.Status().SerialNumber() + QLatin1Char('_') +
-           FClock().toString(QStringLiteral("yyyyMMddHHmmss"));
+TSaveRequest TSpreadsheetExport::SaveRequest() const {
+    TSaveRequest request;
+    request.Title = _("Exportierte Daten speichern ...");
+    request.Filter = QStringLiteral("EXCEL(*.%1)|*.%1|All(*.*)|*.*").arg(FOutputExt);
+    request.DefaultSuffix = FOutputExt;
+    const QString folder = FHost.Settings().GetStr(QStringLiteral("MeasurementData/Output")).trimmed();
+    request.Folder = folder.size() < 2 ? QString() : folder;
+    // The serial number comes from the instrument: made safe as a file name.
+    request.ProposedName = TTextExport::ProposedFileName(FHost.Status().SerialNumber() + QLatin1Char('_') +
+                                                         FClock().toString(QStringLiteral("yyyyMMddHHmmss")));
+    return request;
 }
 
 void TSpreadsheetExport::CloseSpreadsheetExport(const QString& name, bool silent, int rows) {
@@ -375,13 +408,8 @@ void TSpreadsheetExport::CloseSpreadsheetExport(const QString& name, bool silent
                 FApp->SetVisible(true);
                 FApp->ActivateWorkbook();
                 QString file = name;
-                if (file.isEmpty() && FSaveDialog) {
-                    TSaveRequest request;
-                    request.Proposal = ProposedName();
-                    request.Extension = FOutputExt;
-                    request.Filter = QStringLiteral("EXCEL (*.%1);;All (*.*)").arg(FOutputExt);
-                    request.Title = _("Exportierte Daten speichern ...");
-                    file = FSaveDialog(request);
+                if (file.isEmpty()) {
+                    file = FClient.ChooseSaveFile(SaveRequest()).value_or(QString());
                     if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty())
                         file += QLatin1Char('.') + FOutputExt;
                 }

@@ -2,7 +2,9 @@
 // the records written in blocks, the chart, the template's start macro and the save offer.
 #pragma once
 
+#include "recordexport.h"
 #include "spreadsheet.h"
+#include "textexport.h"
 
 #include <QDateTime>
 #include <QList>
@@ -12,35 +14,33 @@
 #include <functional>
 #include <memory>
 
+class TDataTransfer;
 class TModuleHost;
+struct TDirEntry;
 
-// What the save dialog is asked with (the application's "save as" dialog in Excel's terms).
-struct TSaveRequest {
-    QString Proposal;  // folder, serial number and time, without extension
-    QString Extension; // the proposed extension, "xlsm"
-    QString Filter;    // "EXCEL (*.xlsm);;All (*.*)"
-    QString Title;
-};
-
-class TSpreadsheetExport {
+class TSpreadsheetExport : public TRecordExport {
 public:
     static constexpr int BufferRows = 100;
     static constexpr int BufferColumns = 16;
 
     using TAppFactory = std::function<std::unique_ptr<TSpreadsheetApp>(QString& error)>;
-    // Where the export's status texts go: the measurement data window's status line.
-    using TStatusSink = std::function<void(const QString& text, bool alarm)>;
-    // The save dialog: the chosen file name, or empty when cancelled.
-    using TSaveDialog = std::function<QString(const TSaveRequest& request)>;
 
-    explicit TSpreadsheetExport(TModuleHost& host, TAppFactory factory = CreateSpreadsheetApp);
-    ~TSpreadsheetExport();
+    // client: the measurement data window's status line and save dialog (or a front end's stand-ins).
+    TSpreadsheetExport(TModuleHost& host, TTextExportClient& client,
+                       TAppFactory factory = CreateSpreadsheetApp);
+    ~TSpreadsheetExport() override;
+    TSpreadsheetExport(const TSpreadsheetExport&) = delete;
+    TSpreadsheetExport& operator=(const TSpreadsheetExport&) = delete;
 
-    void SetStatusSink(TStatusSink sink) { FStatus = std::move(sink); }
-    void SetSaveDialog(TSaveDialog dialog) { FSaveDialog = std::move(dialog); }
     void SetClock(std::function<QDateTime()> clock) { FClock = std::move(clock); }
     // A front end without dialogs saves the finished workbook under this name, without asking.
     void SetOutputName(const QString& name) { FOutputName = name; }
+    // Where the file's temperature unit comes from (true: degrees Fahrenheit), asked when the chart is made.
+    void SetFahrenheitSource(std::function<bool()> source) { FFahrenheit = std::move(source); }
+
+    // "nach EXCEL": the transfer's checks, the application and workbook from the template setting, the
+    // header block, then the file walk of the selected file into this export. False when nothing started.
+    bool Start(TDataTransfer& transfer, const QList<TDirEntry>& selected);
 
     // excelActive: a run is open.
     bool Active() const { return FActive; }
@@ -58,13 +58,19 @@ public:
     // ";". false when the workbook refused the data (reported); the transfer should stop then.
     bool HeaderRecord(const QString& line);
     bool DataRecord(const QString& line);
-    // The temperature unit of the file's records, for the secondary axis title.
-    void SetFahrenheit(bool fahrenheit) { FFahrenheit = fahrenheit; }
     // When the transfer has ended: the last rows, the chart, the macro, and the save offer.
     void FinishSpreadsheetExport();
     // Ends the run: offers to save (silent: without asking; with a name: saved under it), closes the workbook
     // when it holds no rows. Cancel keeps the application open.
     void CloseSpreadsheetExport(const QString& name, bool silent, int rows);
+
+    // The file walk's side.
+    bool SecondPressureColumn() const override { return FActive; }
+    void ExportRecord(const QString& line, bool header) override;
+    void ExportFinished(const TFileWalkResult& result) override;
+    // The run stays open, unsaved, until the next export closes it.
+    void ExportAborted() override { FTransfer = nullptr; }
+    QString AbortText() const override;
 
     // Every n-th category of rowCount is labelled.
     static int TickSpacing(int rowCount);
@@ -72,17 +78,17 @@ public:
     static QStringList SourceBlocks(QList<int> excluded, int lastColumn, int firstRow, int lastRow);
 
 private:
-    void Status(const QString& text, bool alarm = false);
     bool Flush(int rows);
     void BuildChart();
-    QString ProposedName() const;
+    TSaveRequest SaveRequest() const;
 
     TModuleHost& FHost;
+    TTextExportClient& FClient;
     TAppFactory FFactory;
-    TStatusSink FStatus;
-    TSaveDialog FSaveDialog;
     std::function<QDateTime()> FClock;
+    std::function<bool()> FFahrenheit;
     QString FOutputName;
+    TDataTransfer* FTransfer = nullptr; // the walk feeding the run, stopped when the workbook refuses rows
 
     std::unique_ptr<TSpreadsheetApp> FApp;
     bool FActive = false;
@@ -103,5 +109,4 @@ private:
     QString FSecondaryTitle;
     int FIonSeries = 0;
     int FClimateSeries = 0;
-    bool FFahrenheit = false;
 };

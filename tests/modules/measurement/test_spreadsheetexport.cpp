@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "modulehost.h"
+#include "officespy.h"
 #include "settingscatalogue.h"
 #include "settingsmanager.h"
 #include "spreadsheetexport.h"
@@ -13,7 +14,6 @@
 #include <QTemporaryDir>
 
 #include <deque>
-#include <vector>
 
 namespace {
 
@@ -64,74 +64,19 @@ private:
     TStatusDecoder FStatus;
 };
 
-// What a run did to its application, beyond what the workbook shows.
-struct TSpyLog {
-    QList<QPair<int, int>> Blocks; // first and last row of each block write
-    QList<bool> Events;
-    QList<bool> Calculation;
-    QStringList Source;
-    int TickSpacing = -1; // Calc has no place for it
-    bool Closed = false;
-    bool Quitted = false;
-};
-
-// The real office underneath, with the log kept by the test (the export frees its application).
-class TSpyApp : public TSpreadsheetApp {
+// The measurement data window's part: its status line ("!" before an alarm) and the save dialog.
+class TClient : public TTextExportClient {
 public:
-    TSpyApp(TUnoSpreadsheet* real, TSpyLog* log) : Real(real), Log(log) {}
-    void SetCaption(const QString& c) override { Real->SetCaption(c); }
-    void SetVisible(bool v) override { Real->SetVisible(v); }
-    void SetEnableEvents(bool e) override {
-        Log->Events.append(e);
-        Real->SetEnableEvents(e);
+    void ShowStatus(const QString& text, bool alarm) override {
+        Status.append((alarm ? QStringLiteral("!") : QString()) + text);
     }
-    void SetCalculationManual(bool m) override {
-        Log->Calculation.append(m);
-        Real->SetCalculationManual(m);
+    std::optional<QString> ChooseSaveFile(const TSaveRequest& request) override {
+        Requests.append(request);
+        return Answer;
     }
-    void Run(const QString& m) override { Real->Run(m); }
-    void Quit() override {
-        Log->Quitted = true;
-        Real->Quit();
-    }
-    void OpenWorkbook(const QString& f) override { Real->OpenWorkbook(f); }
-    void AddWorkbook() override { Real->AddWorkbook(); }
-    void CloseWorkbook() override {
-        Log->Closed = true;
-        Real->CloseWorkbook();
-    }
-    void ActivateWorkbook() override { Real->ActivateWorkbook(); }
-    void SetAuthor(const QString& a) override { Real->SetAuthor(a); }
-    void SelectFirstSheet() override { Real->SelectFirstSheet(); }
-    bool Saved() override { return Real->Saved(); }
-    void SetSaved(bool s) override { Real->SetSaved(s); }
-    void SaveAs(const QString& f) override { Real->SaveAs(f); }
-    void SetCell(int r, int c, const QString& v) override { Real->SetCell(r, c, v); }
-    QString Cell(int r, int c) override { return Real->Cell(r, c); }
-    void SetRange(int row, int column, int rows, int columns, const QStringList& values) override {
-        Log->Blocks.append({row, row + rows - 1});
-        Real->SetRange(row, column, rows, columns, values);
-    }
-    bool ActivateFirstChart() override { return Real->ActivateFirstChart(); }
-    void AddChart(const QString& s) override { Real->AddChart(s); }
-    void SetChartTypeLine() override { Real->SetChartTypeLine(); }
-    void SetSourceData(const QStringList& b) override {
-        Log->Source = b;
-        Real->SetSourceData(b);
-    }
-    void SetChartTitle(const QString& t) override { Real->SetChartTitle(t); }
-    void SetAxisTitle(TAxis a, TAxisGroup g, const QString& t) override { Real->SetAxisTitle(a, g, t); }
-    void SetSeriesAxisGroup(int s, TAxisGroup g) override { Real->SetSeriesAxisGroup(s, g); }
-    void SetGridlines(TAxis a, bool ma, bool mi) override { Real->SetGridlines(a, ma, mi); }
-    void SetCategoryAxis(int spacing, bool between, bool reversed) override {
-        Log->TickSpacing = spacing;
-        Real->SetCategoryAxis(spacing, between, reversed);
-    }
-    void SetPlotAreaWhite() override { Real->SetPlotAreaWhite(); }
-    void SetLegendTop() override { Real->SetLegendTop(); }
-
-    TUnoSpreadsheet* Real;
-    TSpyLog* Log;
+    QStringList Status;
+    QList<TSaveRequest> Requests;
+    std::optional<QString> Answer;
 };
 
 // The selected fields of a typical export: every field of the list.
@@ -162,35 +107,13 @@ class TestSpreadsheetExport : public QObject {
 
     std::unique_ptr<TTestHost> FHost;
     std::unique_ptr<TSpreadsheetExport> FExport;
-    TSpyApp* FSpy = nullptr; // owned by the export while its run holds it
-    // The applications the runs had, kept beyond their runs to look at the workbooks they leave open.
-    std::vector<std::unique_ptr<TUnoSpreadsheet>> FBooks;
-    std::deque<TSpyLog> FLogs;
-    QStringList FStatus;
+    TOfficeRuns FRuns;
+    std::unique_ptr<TClient> FClient;
     QTemporaryDir FDir;
-    QString FSaveAnswer;
-    QList<TSaveRequest> FSaveRequests;
 
     void NewExport() {
-        FExport = std::make_unique<TSpreadsheetExport>(*FHost, [this](QString& error) {
-            try {
-                FBooks.push_back(std::make_unique<TUnoSpreadsheet>());
-                FLogs.emplace_back();
-                auto spy = std::make_unique<TSpyApp>(FBooks.back().get(), &FLogs.back());
-                FSpy = spy.get();
-                return std::unique_ptr<TSpreadsheetApp>(std::move(spy));
-            } catch (const TSpreadsheetError& e) {
-                error = QString::fromStdString(e.what());
-                return std::unique_ptr<TSpreadsheetApp>();
-            }
-        });
-        FExport->SetStatusSink([this](const QString& text, bool alarm) {
-            FStatus.append((alarm ? QStringLiteral("!") : QString()) + text);
-        });
-        FExport->SetSaveDialog([this](const TSaveRequest& request) {
-            FSaveRequests.append(request);
-            return FSaveAnswer;
-        });
+        FExport = std::make_unique<TSpreadsheetExport>(
+            *FHost, *FClient, [this](QString& error) { return FRuns.Create(error); });
         FExport->SetClock([] { return QDateTime(QDate(2026, 12, 13), QTime(14, 5, 9)); });
     }
 
@@ -205,8 +128,8 @@ class TestSpreadsheetExport : public QObject {
             FExport->FinishSpreadsheetExport();
     }
 
-    TUnoSpreadsheet& Book() { return *FBooks.back(); }
-    TSpyLog& Log() { return FLogs.back(); }
+    TUnoSpreadsheet& Book() { return *FRuns.Books.back(); }
+    TSpyLog& Log() { return FRuns.Logs.back(); }
 
 private Q_SLOTS:
     void initTestCase() {
@@ -220,25 +143,14 @@ private Q_SLOTS:
 
     void init() {
         FHost = std::make_unique<TTestHost>();
-        FStatus.clear();
-        FSaveAnswer.clear();
-        FSaveRequests.clear();
-        FSpy = nullptr;
+        FClient = std::make_unique<TClient>();
         NewExport();
     }
 
     void cleanup() {
         // Leaves no workbook behind in the office for the next case.
         FExport.reset();
-        for (const auto& book : FBooks) {
-            try {
-                book->CloseWorkbook();
-            } catch (const TSpreadsheetError&) {
-                // a case that broke the office has failed already
-            }
-        }
-        FBooks.clear();
-        FLogs.clear();
+        FRuns.CloseAll();
     }
 
     void blocksOf100Rows() {
@@ -290,9 +202,9 @@ private Q_SLOTS:
         QVERIFY(FExport->HeaderRecord(Header));
         for (int n = 0; n < 120; ++n)
             QVERIFY(FExport->DataRecord(Record(n)));
-        FExport->SetFahrenheit(fahrenheit);
+        FExport->SetFahrenheitSource([fahrenheit] { return fahrenheit; });
         FExport->FinishSpreadsheetExport();
-        QCOMPARE(FStatus, (QStringList{"Diagramm wird generiert", "Diagramm wurde erstellt"}));
+        QCOMPARE(FClient->Status, (QStringList{"Diagramm wird generiert", "Diagramm wurde erstellt"}));
         QCOMPARE(Log().TickSpacing, 12);
 
         // Excluded: the running number (an integer identifier), the date, "Enabled", "State" and the first
@@ -348,20 +260,20 @@ private Q_SLOTS:
 
     void oneRowMakesNoChart() {
         Export(1);
-        QCOMPARE(FStatus, (QStringList{"Diagramm wird generiert", "Keine Daten verfügbar"}));
+        QCOMPARE(FClient->Status, (QStringList{"Diagramm wird generiert", "Keine Daten verfügbar"}));
         QVERIFY(FExport->Active());
         QVERIFY(!Book().ActivateFirstChart());
         QCOMPARE(Log().Events, QList<bool>{false});
         QCOMPARE(Log().Blocks, (QList<QPair<int, int>>{{7, 7}}));
-        QVERIFY(FSaveRequests.isEmpty());
+        QVERIFY(FClient->Requests.isEmpty());
 
         // The next export closes that run without saving and closes its workbook.
         QVERIFY(FExport->StartSpreadsheetExport(QString()));
-        QCOMPARE(FLogs.size(), size_t(2));
-        QVERIFY(FLogs.front().Closed);
-        QVERIFY(FLogs.front().Quitted);
+        QCOMPARE(FRuns.Logs.size(), size_t(2));
+        QVERIFY(FRuns.Logs.front().Closed);
+        QVERIFY(FRuns.Logs.front().Quitted);
         QVERIFY(FHost->Questions.isEmpty());
-        QVERIFY(FSaveRequests.isEmpty());
+        QVERIFY(FClient->Requests.isEmpty());
     }
 
     void templateMacroRuns() {
@@ -428,23 +340,20 @@ private Q_SLOTS:
         QVERIFY(FHost->Said(QStringLiteral("Konnte EXCEL-Arbeitsblatt nicht öffnen - Abbruch"), true));
         QVERIFY(Log().Quitted);
         QVERIFY(!FExport->Active());
-        QCOMPARE(FStatus, QStringList{"!EXCEL konnte nicht gestartet werden"});
+        QCOMPARE(FClient->Status, QStringList{"!EXCEL konnte nicht gestartet werden"});
     }
 
     void noApplication() {
-        TSpreadsheetExport exporter(*FHost, [](QString& error) {
+        TSpreadsheetExport exporter(*FHost, *FClient, [](QString& error) {
             error = QStringLiteral("LibreOffice Calc ist nicht installiert (Debian-Paket libreoffice-calc)");
             return std::unique_ptr<TSpreadsheetApp>();
         });
-        QStringList status;
-        exporter.SetStatusSink(
-            [&](const QString& text, bool alarm) { status.append(text + (alarm ? "!" : "")); });
         QVERIFY(!exporter.StartSpreadsheetExport(QString()));
         QVERIFY(FHost->Said(QStringLiteral("Fehler beim Öffnen der EXCEL-Applikation"), true));
         QCOMPARE(FHost->Questions,
                  QStringList{"Fehler beim Öffnen der EXCEL-Applikation\nLibreOffice Calc ist "
                              "nicht installiert (Debian-Paket libreoffice-calc)"});
-        QCOMPARE(status, QStringList{"EXCEL konnte nicht gestartet werden!"});
+        QCOMPARE(FClient->Status, QStringList{"!EXCEL konnte nicht gestartet werden"});
         QVERIFY(!exporter.Active());
     }
 
@@ -465,17 +374,20 @@ private Q_SLOTS:
         if (named)
             FExport->SetOutputName(file);
         else
-            FSaveAnswer = file;
+            FClient->Answer = file;
         Export(150);
         if (!named) {
-            QCOMPARE(FSaveRequests.size(), 1);
-            QCOMPARE(FSaveRequests.at(0).Proposal, FDir.path() + QStringLiteral("/QT-4711_20261213140509"));
-            QCOMPARE(FSaveRequests.at(0).Extension, QStringLiteral("XLSX"));
-            QCOMPARE(FSaveRequests.at(0).Title, QStringLiteral("Exportierte Daten speichern ..."));
+            QCOMPARE(FClient->Requests.size(), 1);
+            const TSaveRequest& request = FClient->Requests.at(0);
+            QCOMPARE(request.Folder, FDir.path());
+            QCOMPARE(request.ProposedName, QStringLiteral("QT-4711_20261213140509"));
+            QCOMPARE(request.DefaultSuffix, QStringLiteral("XLSX"));
+            QCOMPARE(request.Filter, QStringLiteral("EXCEL(*.XLSX)|*.XLSX|All(*.*)|*.*"));
+            QCOMPARE(request.Title, QStringLiteral("Exportierte Daten speichern ..."));
             if (!name.contains(QLatin1Char('.')))
                 file += QStringLiteral(".XLSX");
         } else {
-            QVERIFY(FSaveRequests.isEmpty());
+            QVERIFY(FClient->Requests.isEmpty());
         }
         QVERIFY(FHost->Questions.isEmpty());
         QVERIFY(FHost->Said(QStringLiteral("Daten in die EXCEL-Tabelle %1 gespeichert%2")
@@ -498,7 +410,7 @@ private Q_SLOTS:
 
     void saveDialogCancelled() {
         Export(10);
-        QCOMPARE(FSaveRequests.size(), 1);
+        QCOMPARE(FClient->Requests.size(), 1);
         for (const TMessage& message : FHost->Messages)
             QVERIFY(!message.Text.contains(QLatin1String("gespeichert")));
         QCOMPARE(Book().Cell(16, 1), QStringLiteral("10"));
@@ -512,7 +424,7 @@ private Q_SLOTS:
     }
     void closeQuestion() {
         QFETCH(int, answer);
-        FSaveAnswer = FDir.filePath(QStringLiteral("Frage-%1.xlsx").arg(QTest::currentDataTag()));
+        FClient->Answer = FDir.filePath(QStringLiteral("Frage-%1.xlsx").arg(QTest::currentDataTag()));
         Export(30, QString(), false);
         FHost->Answers.push_back(answer);
         FExport->CloseSpreadsheetExport(QString(), false, 30);
@@ -520,13 +432,13 @@ private Q_SLOTS:
                  QStringList{
                      "EXCEL-Daten wurden noch nicht gespeichert!\nMöchten Sie die EXCEL-Daten speichern?"});
         QVERIFY(!FExport->Active());
-        QCOMPARE(FSaveRequests.size(), answer == TQuestion::Yes ? 1 : 0);
-        QCOMPARE(QFile::exists(FSaveAnswer), answer == TQuestion::Yes);
+        QCOMPARE(FClient->Requests.size(), answer == TQuestion::Yes ? 1 : 0);
+        QCOMPARE(QFile::exists(*FClient->Answer), answer == TQuestion::Yes);
         if (answer == TQuestion::Cancel) {
             // The application is kept, with the workbook open and unsaved.
-            QVERIFY(FExport->App() == FSpy);
-            QVERIFY(!FSpy->Saved());
-            QCOMPARE(FSpy->Cell(3, 2), QStringLiteral("QT-4711"));
+            QVERIFY(FExport->App());
+            QVERIFY(!FExport->App()->Saved());
+            QCOMPARE(FExport->App()->Cell(3, 2), QStringLiteral("QT-4711"));
         } else {
             QVERIFY(!FExport->App());
         }
