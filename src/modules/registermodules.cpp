@@ -2,6 +2,10 @@
 #include "registermodules.h"
 
 #include "mainwindow.h"
+#include "messwertdatenwindow.h"
 
 void RegisterModuleWindows() {
+    TForm1::RegisterWindow(TfMesswertdaten::ClientId, [](TShellContext& context, TForm1& main) -> TOrvForm* {
+        return new TfMesswertdaten(context, main);
+    });
 }
