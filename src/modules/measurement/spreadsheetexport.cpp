@@ -374,7 +374,7 @@ void TSpreadsheetExport::BuildChart() {
 TSaveRequest TSpreadsheetExport::SaveRequest() const {
     TSaveRequest request;
     request.Title = _("Exportierte Daten speichern ...");
-    request.Filter = QStringLiteral("EXCEL(*.%1)|*.%1|All(*.*)|*.*").arg(FOutputExt);
+    request.Filter = QStringLiteral("EXCEL|*.%1|All|*.*").arg(FOutputExt);
     request.DefaultSuffix = FOutputExt;
     const QString folder = FHost.Settings().GetStr(QStringLiteral("MeasurementData/Output")).trimmed();
     request.Folder = folder.size() < 2 ? QString() : folder;

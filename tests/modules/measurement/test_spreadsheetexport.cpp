@@ -382,7 +382,7 @@ private Q_SLOTS:
             QCOMPARE(request.Folder, FDir.path());
             QCOMPARE(request.ProposedName, QStringLiteral("QT-4711_20261213140509"));
             QCOMPARE(request.DefaultSuffix, QStringLiteral("XLSX"));
-            QCOMPARE(request.Filter, QStringLiteral("EXCEL(*.XLSX)|*.XLSX|All(*.*)|*.*"));
+            QCOMPARE(request.Filter, QStringLiteral("EXCEL|*.XLSX|All|*.*"));
             QCOMPARE(request.Title, QStringLiteral("Exportierte Daten speichern ..."));
             if (!name.contains(QLatin1Char('.')))
                 file += QStringLiteral(".XLSX");
