@@ -47,6 +47,7 @@ TRecordDecoder::TRecordDecoder() {
 void TRecordDecoder::Rebuild() {
     FClimate = false;
     FPressure = false;
+    FTemperatureUnit.clear();
     // Entries 0 to 10: running number, date, time, six ion values, measuring active, status; plain text.
     for (int i = 0; i <= 10; ++i)
         FTable[i] = {true, i, i + 2, nullptr, ftText, nullptr};
@@ -115,6 +116,11 @@ QString TRecordDecoder::Decode(QStringView reply, bool* isHeader) {
         // A header record's identifiers are neither converted nor stored.
         if (!header && token.ptr && (token.fieldType == ftBool || token.fieldType == ftTempunit))
             *token.ptr = field == u"1";
+        if (!header && token.fieldType == ftTempunit) {
+            qint64 unit = 0;
+            if (ToInt(field, unit))
+                FTemperatureUnit = Convert(token, field);
+        }
         if (!token.bOutput || token.iCheck < 0 || token.iCheck >= MeasureFieldCount ||
             !FSelection[token.iCheck])
             continue;

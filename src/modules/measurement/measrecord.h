@@ -57,6 +57,9 @@ public:
     const std::array<TToken, FieldTableSize>& Table() const { return FTable; }
     bool ClimateFlag() const { return FClimate; }
     bool PressureFlag() const { return FPressure; }
+    // "°C" or "°F" as the last data record gave it (field 15); empty before any. The column is never
+    // exported, but a spreadsheet labels its temperature axis with it.
+    QString TemperatureUnit() const { return FTemperatureUnit; }
 
 private:
     QString Convert(const TToken& token, QStringView text);
@@ -66,4 +69,5 @@ private:
     bool FClimate = false;
     bool FPressure = false;
     bool FSecondPressure = false;
+    QString FTemperatureUnit;
 };

@@ -94,7 +94,8 @@ private Q_SLOTS:
         QCOMPARE(decoder.Decode(reply), line);
     }
 
-    // The flags come from the record itself; a header record between two records changes nothing.
+    // The flags and the temperature unit come from the record itself; a header record between two records
+    // changes nothing.
     void flagsFollowTheRecord() {
         TRecordDecoder decoder;
         decoder.SetSelection(Select({11}));
@@ -109,9 +110,13 @@ private Q_SLOTS:
         QVERIFY(!header);
         QVERIFY(decoder.ClimateFlag());
         QVERIFY(decoder.PressureFlag());
+        QCOMPARE(decoder.TemperatureUnit(), QStringLiteral("\u00B0C"));
+        decoder.Decode(WithField(Record, 15, "1"));
+        QCOMPARE(decoder.TemperatureUnit(), QStringLiteral("\u00B0F"));
         decoder.Rebuild();
         QVERIFY(!decoder.ClimateFlag());
         QVERIFY(!decoder.PressureFlag());
+        QVERIFY(decoder.TemperatureUnit().isEmpty());
     }
 
     // Arrivals: running numbers in order; "r" in front marks a number of a later pass over the file.
