@@ -59,6 +59,8 @@ bool TSpreadsheetExport::Start(TDataTransfer& transfer, const QList<TDirEntry>& 
             captions.append(_(MeasureFieldNames[i]));
     BeginFile(file.Name.trimmed(), captions, _(MeasureFieldNames[2]));
     FTransfer = &transfer;
+    const TRecordDecoder& decoder = transfer.Decoder();
+    FTemperatureUnit = [&decoder] { return decoder.TemperatureUnit(); };
     transfer.StartFileWalk(file, *this);
     return true;
 }
@@ -353,9 +355,8 @@ void TSpreadsheetExport::BuildChart() {
                     }
                 }
                 QString title = FSecondaryTitle;
-                const bool fahrenheit = FFahrenheit && FFahrenheit();
-                title.replace(QStringLiteral("%TU%"),
-                              fahrenheit ? QStringLiteral("°F") : QStringLiteral("°C"));
+                const QString unit = FTemperatureUnit ? FTemperatureUnit() : QString();
+                title.replace(QStringLiteral("%TU%"), unit.isEmpty() ? QStringLiteral("°C") : unit);
                 FApp->SetAxisTitle(TSpreadsheetApp::ValueAxis, TSpreadsheetApp::Secondary, title);
             } catch (const TSpreadsheetError&) {
             }

@@ -35,8 +35,9 @@ public:
     void SetClock(std::function<QDateTime()> clock) { FClock = std::move(clock); }
     // A front end without dialogs saves the finished workbook under this name, without asking.
     void SetOutputName(const QString& name) { FOutputName = name; }
-    // Where the file's temperature unit comes from (true: degrees Fahrenheit), asked when the chart is made.
-    void SetFahrenheitSource(std::function<bool()> source) { FFahrenheit = std::move(source); }
+    // Where the file's temperature unit ("°C", "°F") comes from, asked when the chart is made; Start takes
+    // the record decoder's. Without one, or while it has none, degrees Celsius.
+    void SetTemperatureUnitSource(std::function<QString()> source) { FTemperatureUnit = std::move(source); }
 
     // "nach EXCEL": the transfer's checks, the application and workbook from the template setting, the
     // header block, then the file walk of the selected file into this export. False when nothing started.
@@ -86,7 +87,7 @@ private:
     TTextExportClient& FClient;
     TAppFactory FFactory;
     std::function<QDateTime()> FClock;
-    std::function<bool()> FFahrenheit;
+    std::function<QString()> FTemperatureUnit;
     QString FOutputName;
     TDataTransfer* FTransfer = nullptr; // the walk feeding the run, stopped when the workbook refuses rows
 

@@ -202,7 +202,8 @@ private Q_SLOTS:
         QVERIFY(FExport->HeaderRecord(Header));
         for (int n = 0; n < 120; ++n)
             QVERIFY(FExport->DataRecord(Record(n)));
-        FExport->SetFahrenheitSource([fahrenheit] { return fahrenheit; });
+        FExport->SetTemperatureUnitSource(
+            [fahrenheit] { return fahrenheit ? QStringLiteral("°F") : QStringLiteral("°C"); });
         FExport->FinishSpreadsheetExport();
         QCOMPARE(FClient->Status, (QStringList{"Diagramm wird generiert", "Diagramm wurde erstellt"}));
         QCOMPARE(Log().TickSpacing, 12);

@@ -118,7 +118,7 @@ private Q_SLOTS:
 
     void fileIntoWorkbook() {
         TRig rig;
-        rig.Store->SetFiles({File("MW000001.DAT", 251, 0)});
+        rig.Store->SetFiles({File("MW000001.DAT", 251, 1)});
         const QString saved = rig.Dir.filePath(QStringLiteral("MW000001.xlsx"));
         rig.Export.SetOutputName(saved);
         QVERIFY(rig.ExportFile(QStringLiteral("MW000001.DAT")));
@@ -144,6 +144,7 @@ private Q_SLOTS:
         QCOMPARE(chart.Title,
                  QStringLiteral("QT552V3-Messwerte - QT552V3-Seriennr. 552V3-0417 - Datei MW000001.DAT"));
         QCOMPARE(chart.Series.size(), 9);
+        QCOMPARE(chart.SecondaryTitle, QStringLiteral("Temperatur [°F] & Feuchte [%] & Luftdruck [*10 mbar]"));
         QVERIFY(chart.Series.last().Values.endsWith(QStringLiteral("$O$7:$O$256")));
         QVERIFY(chart.Series.last().Secondary);
 
