@@ -97,10 +97,11 @@ int main(int argc, char** argv) {
         exporter.FinishSpreadsheetExport();
         const double total = Seconds(clock);
         const double chart = double(client.ChartDone) / 1e9;
-        std::printf("%7d records with chart: %.2f s (workbook %.2f s, rows %.2f s = %.0f records/s, chart and "
-                    "macro %.2f s); then saving as xlsx %.2f s (%.1f MB)\n",
-                    count, chart, opened, rows, count / rows, chart - opened - rows, total - chart,
-                    double(QFileInfo(client.SaveAs).size()) / 1e6);
+        std::printf(
+            "%7d records with chart: %.2f s (workbook %.2f s, rows %.2f s = %.0f records/s, chart and "
+            "macro %.2f s); then saving as xlsx %.2f s (%.1f MB)\n",
+            count, chart, opened, rows, count / rows, chart - opened - rows, total - chart,
+            double(QFileInfo(client.SaveAs).size()) / 1e6);
     }
     return 0;
 }

@@ -116,18 +116,8 @@ bool TSpreadsheetExport::StartSpreadsheetExport(const QString& templateFile) {
             FOutputExt.remove(c);
         if (FOutputExt.isEmpty())
             FOutputExt = QStringLiteral("XLS");
-    } catch (const TSpreadsheetError&) {
-        FHost.ShowAlarmMessage(_("Konnte EXCEL-Arbeitsblatt nicht öffnen - Abbruch"), true);
-        try {
-            FApp->Quit();
-        } catch (const TSpreadsheetError&) {
-        }
-        FApp.reset();
-        FClient.ShowStatus(_("EXCEL konnte nicht gestartet werden"), true);
-        return false;
-    }
 
-    try {
+        // A workbook that opens but refuses its sheet is as good as not opened.
         FApp->ActivateWorkbook();
         FApp->SetAuthor(QStringLiteral("QT552V3"));
         FApp->SelectFirstSheet();
@@ -136,7 +126,6 @@ bool TSpreadsheetExport::StartSpreadsheetExport(const QString& templateFile) {
         FApp->SetEnableEvents(false);
         FApp->SetCalculationManual(true);
     } catch (const TSpreadsheetError&) {
-        // The workbook is open but refuses the sheet: as good as not opened.
         FHost.ShowAlarmMessage(_("Konnte EXCEL-Arbeitsblatt nicht öffnen - Abbruch"), true);
         try {
             FApp->Quit();

@@ -83,6 +83,17 @@ public:
     TSpyLog* Log;
 };
 
+// Why no office can be had here (empty when one can): the reason a test of the office skips.
+inline QString OfficeMissing() {
+    try {
+        TUnoSpreadsheet probe;
+        return QString();
+    } catch (const TSpreadsheetError& e) {
+        return QStringLiteral("no office (install libreoffice-calc-nogui): ") +
+               QString::fromStdString(e.what());
+    }
+}
+
 // The office applications of a test's runs and their logs; a factory for the export.
 class TOfficeRuns {
 public:

@@ -2,67 +2,28 @@
 // start macro, saving and closing, and the start failures.
 #include <QTest>
 
-#include "modulehost.h"
+#include "linkhost.h"
 #include "officespy.h"
-#include "settingscatalogue.h"
 #include "settingsmanager.h"
 #include "spreadsheetexport.h"
-#include "statusdecoder.h"
 #include "unospreadsheet.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <deque>
-
 namespace {
 
-struct TMessage {
-    QString Text;
-    bool Alarm;
-};
+// What the host was told: alarms with "ALARM: " in front, as the system messages show them.
+bool Said(const TLinkHost& host, const QString& text, bool alarm) {
+    return host.Messages.contains(alarm ? QStringLiteral("ALARM: ") + text : text);
+}
 
-class TTestHost : public TModuleHost {
-public:
-    TTestHost() {
-        BuildSettingsCatalogue(FSettings);
-        FStatus.DecodeStatusReply(TStatusDecoder::ReplyOk, 0, QStringLiteral("TID;1;2.5.7;0;0;2;"), false);
-        FStatus.DecodeStatusReply(TStatusDecoder::ReplyOk, 0, QStringLiteral("TIN;QT-4711;"), true);
-    }
-    void SendCommand(int, const QString&, int) override {}
-    bool IsOnline() const override { return true; }
-    bool ServiceMode() const override { return false; }
-    bool TrafficSuspended() const override { return false; }
-    const TStatusDecoder& Status() const override { return FStatus; }
-    TSettingsManager& Settings() override { return FSettings; }
-    QString VersionText() const override { return QStringLiteral("0.1.0"); }
-    void ShowMessageLine(const QString& text, const QColor&) override { Messages.push_back({text, false}); }
-    void ShowInfo(const QString& text) override { Messages.push_back({text, false}); }
-    void ShowAlarmMessage(const QString& text, bool alarm) override { Messages.push_back({text, alarm}); }
-    int Ask(const TQuestion& question) override {
-        Questions.append(question.Text);
-        if (Answers.empty())
-            return TQuestion::Cancel;
-        const int answer = Answers.front();
-        Answers.pop_front();
-        return answer;
-    }
-
-    bool Said(const QString& text, bool alarm) const {
-        for (const TMessage& m : Messages)
-            if (m.Text == text && m.Alarm == alarm)
-                return true;
-        return false;
-    }
-
-    std::deque<int> Answers;
-    QStringList Questions;
-    QList<TMessage> Messages;
-
-private:
-    TSettingsManager FSettings;
-    TStatusDecoder FStatus;
-};
+QStringList QuestionTexts(const TLinkHost& host) {
+    QStringList texts;
+    for (const TQuestion& q : host.Questions)
+        texts.append(q.Text);
+    return texts;
+}
 
 // The measurement data window's part: its status line ("!" before an alarm) and the save dialog.
 class TClient : public TTextExportClient {
@@ -105,7 +66,7 @@ QString Record(int n) {
 class TestSpreadsheetExport : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TTestHost> FHost;
+    std::unique_ptr<TLinkHost> FHost;
     std::unique_ptr<TSpreadsheetExport> FExport;
     TOfficeRuns FRuns;
     std::unique_ptr<TClient> FClient;
@@ -133,16 +94,14 @@ class TestSpreadsheetExport : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        try {
-            TUnoSpreadsheet probe;
-        } catch (const TSpreadsheetError& e) {
-            QSKIP(qPrintable(QStringLiteral("no office to export into (install libreoffice-calc-nogui): ") +
-                             QString::fromStdString(e.what())));
-        }
+        const QString missing = OfficeMissing();
+        if (!missing.isEmpty())
+            QSKIP(qPrintable(missing));
     }
 
     void init() {
-        FHost = std::make_unique<TTestHost>();
+        FHost = std::make_unique<TLinkHost>(9);
+        FHost->SetSerialNumber(QStringLiteral("QT-4711"));
         FClient = std::make_unique<TClient>();
         NewExport();
     }
@@ -168,7 +127,7 @@ private Q_SLOTS:
         QCOMPARE(book.Cell(3, 1), QStringLiteral("QT552V3-Serien-Nr.:"));
         QCOMPARE(book.Cell(3, 2), QStringLiteral("QT-4711"));
         QCOMPARE(book.Cell(4, 1), QStringLiteral("QT552V3-Version:"));
-        QCOMPARE(book.Cell(4, 2), QStringLiteral("2.5.7"));
+        QCOMPARE(book.Cell(4, 2), QStringLiteral("0.0.0")); // no identity reply came
         QCOMPARE(book.Cell(5, 2), QStringLiteral("Date"));
         QCOMPARE(book.Cell(5, 14), QStringLiteral("Pressure"));
         QCOMPARE(book.Cell(5, 15), QString());
@@ -287,8 +246,8 @@ private Q_SLOTS:
         Export(20, file);
         QCOMPARE(FExport->OutputExt(), QStringLiteral("ods"));
         QCOMPARE(Book().Cell(1, 5), QStringLiteral("QTStart war da"));
-        QVERIFY(
-            !FHost->Said(QStringLiteral("EXCEL-Vorlagendatei nicht definiert oder nicht im Zugriff"), false));
+        QVERIFY(!Said(*FHost, QStringLiteral("EXCEL-Vorlagendatei nicht definiert oder nicht im Zugriff"),
+                      false));
     }
 
     void outputExtension_data() {
@@ -327,7 +286,7 @@ private Q_SLOTS:
         QCOMPARE(FExport->OutputExt(), expected);
         const bool fallback = templateName.isEmpty() || templateName.startsWith(QLatin1String("fehlt"));
         QCOMPARE(
-            FHost->Said(QStringLiteral("EXCEL-Vorlagendatei nicht definiert oder nicht im Zugriff"), false),
+            Said(*FHost, QStringLiteral("EXCEL-Vorlagendatei nicht definiert oder nicht im Zugriff"), false),
             fallback);
     }
 
@@ -338,7 +297,7 @@ private Q_SLOTS:
         broken.write(QByteArrayLiteral("PK\x03\x04 not really a workbook"));
         broken.close();
         QVERIFY(!FExport->StartSpreadsheetExport(file));
-        QVERIFY(FHost->Said(QStringLiteral("Konnte EXCEL-Arbeitsblatt nicht öffnen - Abbruch"), true));
+        QVERIFY(Said(*FHost, QStringLiteral("Konnte EXCEL-Arbeitsblatt nicht öffnen - Abbruch"), true));
         QVERIFY(Log().Quitted);
         QVERIFY(!FExport->Active());
         QCOMPARE(FClient->Status, QStringList{"!EXCEL konnte nicht gestartet werden"});
@@ -350,8 +309,8 @@ private Q_SLOTS:
             return std::unique_ptr<TSpreadsheetApp>();
         });
         QVERIFY(!exporter.StartSpreadsheetExport(QString()));
-        QVERIFY(FHost->Said(QStringLiteral("Fehler beim Öffnen der EXCEL-Applikation"), true));
-        QCOMPARE(FHost->Questions,
+        QVERIFY(Said(*FHost, QStringLiteral("Fehler beim Öffnen der EXCEL-Applikation"), true));
+        QCOMPARE(QuestionTexts(*FHost),
                  QStringList{"Fehler beim Öffnen der EXCEL-Applikation\nLibreOffice Calc ist "
                              "nicht installiert (Debian-Paket libreoffice-calc)"});
         QCOMPARE(FClient->Status, QStringList{"!EXCEL konnte nicht gestartet werden"});
@@ -391,9 +350,10 @@ private Q_SLOTS:
             QVERIFY(FClient->Requests.isEmpty());
         }
         QVERIFY(FHost->Questions.isEmpty());
-        QVERIFY(FHost->Said(QStringLiteral("Daten in die EXCEL-Tabelle %1 gespeichert%2")
-                                .arg(file, named ? QString() : QStringLiteral(".")),
-                            false));
+        QVERIFY(Said(*FHost,
+                     QStringLiteral("Daten in die EXCEL-Tabelle %1 gespeichert%2")
+                         .arg(file, named ? QString() : QStringLiteral(".")),
+                     false));
         QVERIFY(QFile::exists(file));
         // The run is over; the workbook stays open for the user, saved.
         QVERIFY(!FExport->Active());
@@ -412,8 +372,8 @@ private Q_SLOTS:
     void saveDialogCancelled() {
         Export(10);
         QCOMPARE(FClient->Requests.size(), 1);
-        for (const TMessage& message : FHost->Messages)
-            QVERIFY(!message.Text.contains(QLatin1String("gespeichert")));
+        for (const QString& message : FHost->Messages)
+            QVERIFY(!message.contains(QLatin1String("gespeichert")));
         QCOMPARE(Book().Cell(16, 1), QStringLiteral("10"));
     }
 
@@ -427,9 +387,9 @@ private Q_SLOTS:
         QFETCH(int, answer);
         FClient->Answer = FDir.filePath(QStringLiteral("Frage-%1.xlsx").arg(QTest::currentDataTag()));
         Export(30, QString(), false);
-        FHost->Answers.push_back(answer);
+        FHost->Answer = [answer](const TQuestion&) { return answer; };
         FExport->CloseSpreadsheetExport(QString(), false, 30);
-        QCOMPARE(FHost->Questions,
+        QCOMPARE(QuestionTexts(*FHost),
                  QStringList{
                      "EXCEL-Daten wurden noch nicht gespeichert!\nMöchten Sie die EXCEL-Daten speichern?"});
         QVERIFY(!FExport->Active());

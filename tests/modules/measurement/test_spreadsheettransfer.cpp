@@ -37,9 +37,6 @@ public:
         Store = RegisterDataCommands(Sim);
         Host.Receiver = [this](int status, int tag, const QString& data) {
             Transfer.RXData(status, tag, data);
-            ++Replies;
-            if (AfterReply)
-                AfterReply(Replies);
         };
         if (!Host.Open(Sim.PortName()))
             qFatal("cannot open %s", qPrintable(Sim.PortName()));
@@ -63,8 +60,6 @@ public:
     TSpreadsheetExport Export{Host, *this, [this](QString& error) { return Runs.Create(error); }};
     QTimer Ticker;
     QTemporaryDir Dir;
-    int Replies = 0;
-    std::function<void(int)> AfterReply;
     QList<TDirEntry> Rows;
     int WalksEnded = 0;
     QStringList Status;
@@ -108,12 +103,9 @@ class TestSpreadsheetTransfer : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() {
-        try {
-            TUnoSpreadsheet probe;
-        } catch (const TSpreadsheetError& e) {
-            QSKIP(qPrintable(QStringLiteral("no office to export into (install libreoffice-calc-nogui): ") +
-                             QString::fromStdString(e.what())));
-        }
+        const QString missing = OfficeMissing();
+        if (!missing.isEmpty())
+            QSKIP(qPrintable(missing));
     }
 
     void fileIntoWorkbook() {
@@ -144,7 +136,8 @@ private Q_SLOTS:
         QCOMPARE(chart.Title,
                  QStringLiteral("QT552V3-Messwerte - QT552V3-Seriennr. 552V3-0417 - Datei MW000001.DAT"));
         QCOMPARE(chart.Series.size(), 9);
-        QCOMPARE(chart.SecondaryTitle, QStringLiteral("Temperatur [°F] & Feuchte [%] & Luftdruck [*10 mbar]"));
+        QCOMPARE(chart.SecondaryTitle,
+                 QStringLiteral("Temperatur [°F] & Feuchte [%] & Luftdruck [*10 mbar]"));
         QVERIFY(chart.Series.last().Values.endsWith(QStringLiteral("$O$7:$O$256")));
         QVERIFY(chart.Series.last().Secondary);
 
@@ -160,20 +153,23 @@ private Q_SLOTS:
     void officeDiesDuringWalk() {
         TRig rig;
         rig.Store->SetFiles({File("MW000001.DAT", 400, 0)});
-        rig.AfterReply = [](int replies) {
-            if (replies == 50) {
-                const pid_t group = ::getpgid(static_cast<pid_t>(TUnoSpreadsheet::OfficePid()));
-                if (group > 1)
-                    ::kill(-group, SIGKILL);
-            }
-        };
+        // Once 50 records are in the workbook's buffer, the office goes.
+        QTimer killer;
+        QObject::connect(&killer, &QTimer::timeout, [&] {
+            if (rig.Transfer.LineCounter() < 50)
+                return;
+            killer.stop();
+            const pid_t group = ::getpgid(static_cast<pid_t>(TUnoSpreadsheet::OfficePid()));
+            if (group > 1)
+                ::kill(-group, SIGKILL);
+        });
+        killer.start(5);
         QVERIFY(rig.ExportFile(QStringLiteral("MW000001.DAT")));
         QVERIFY(rig.Status.contains(
             QStringLiteral("!Die Daten konnten nicht in die EXCEL-Tabelle geschrieben werden")));
         QCOMPARE(rig.Status.last(), QStringLiteral("!Fehler oder Abbruch beim Lesen der Messwertdatei"));
         QVERIFY(rig.Export.Active());
 
-        rig.AfterReply = nullptr;
         rig.Store->SetFiles({File("MW000002.DAT", 20, 1)});
         rig.Export.SetOutputName(rig.Dir.filePath(QStringLiteral("b.ods")));
         QVERIFY(rig.ExportFile(QStringLiteral("MW000002.DAT")));

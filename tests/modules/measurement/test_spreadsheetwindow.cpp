@@ -1,13 +1,13 @@
 // The spreadsheet export from the running program (main window, measurement data window, the office plugin)
-// against the simulated instrument: the button, the save dialog's proposal, the saved workbook with its chart,
-// English texts. Also renders the window for a look (VENTROLAB_SCREENSHOTS=<folder>).
+// against the simulated instrument: the button, the save dialog's proposal, the saved workbook with its
+// chart, English texts. Also renders the window for a look (VENTROLAB_SCREENSHOTS=<folder>).
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTextEdit>
 #include <QTest>
+#include <QTextEdit>
 #include <QTreeWidget>
 
 #include "datacommands.h"
@@ -127,7 +127,8 @@ private Q_SLOTS:
 
         const QByteArray folder = qgetenv("VENTROLAB_SCREENSHOTS");
         if (!folder.isEmpty())
-            QVERIFY(FMain->grab().save(QDir(QFile::decodeName(folder)).filePath(QStringLiteral("excel.png"))));
+            QVERIFY(
+                FMain->grab().save(QDir(QFile::decodeName(folder)).filePath(QStringLiteral("excel.png"))));
 
         QString error;
         std::unique_ptr<TSpreadsheetApp> book = CreateSpreadsheetApp(error);

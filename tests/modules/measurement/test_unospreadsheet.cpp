@@ -2,6 +2,7 @@
 // format of the name, finding the start macro, and the office's own life (restart after a crash, clean end).
 #include <QTest>
 
+#include "officespy.h"
 #include "unospreadsheet.h"
 
 #include <QFile>
@@ -38,12 +39,9 @@ class TestUnoSpreadsheet : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        try {
-            TUnoSpreadsheet probe;
-        } catch (const TSpreadsheetError& e) {
-            QSKIP(qPrintable(QStringLiteral("no office (install libreoffice-calc-nogui): ") +
-                             QString::fromStdString(e.what())));
-        }
+        const QString missing = OfficeMissing();
+        if (!missing.isEmpty())
+            QSKIP(qPrintable(missing));
     }
 
     void cleanup() {
