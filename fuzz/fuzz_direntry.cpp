@@ -62,6 +62,10 @@ public:
     qint64 Last = 0;
     bool Active = false;
     void ExportRecord(const QString& line, bool) override {
+        // A reply that ends right after its number, without the final separator, leaves that field out and
+        // gives an empty line.
+        if (line.isEmpty())
+            return;
         bool ok = false;
         const qint64 n = line.section(QLatin1Char(';'), 0, 0).toLongLong(&ok);
         if (!ok || n <= Last)

@@ -207,6 +207,7 @@ bool TDataTransfer::PrepareExport(const QList<TDirEntry>& selected, TDirEntry& f
 
 void TDataTransfer::StartFileWalk(const TDirEntry& file, TRecordExport& exporter) {
     FExport = &exporter;
+    FLastResult.reset();
     FFileName = file.Name.trimmed();
     FProgressMax = std::max(file.Records.toInt(), 0);
     FFileLines = 0;
@@ -443,7 +444,8 @@ void TDataTransfer::TimerEvent() {
         FExport = nullptr;
         FClient.StateChanged();
         if (exporter && finished) {
-            const TFileWalkResult result = WalkResult();
+            FLastResult = WalkResult();
+            const TFileWalkResult result = *FLastResult;
             ReportIntegrity(result);
             exporter->ExportFinished(result);
         } else if (exporter) {

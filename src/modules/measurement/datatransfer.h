@@ -106,6 +106,9 @@ public:
     bool Online() const { return FOnline; }
     QString CurrentFileName() const { return FFileName; }
     qint64 LineCounter() const { return FFileLines; }
+    // How the last file walk that reached the end of its file went (a front end's exit code); none while a
+    // walk runs or after one failed.
+    const std::optional<TFileWalkResult>& LastWalkResult() const { return FLastResult; }
     bool ReloadScheduled() const { return FReloadAt.has_value(); }
     TClock::time_point ReloadTime() const { return FReloadAt.value_or(TClock::time_point{}); }
 
@@ -155,4 +158,5 @@ private:
     qint64 FPassHighest = 0; // the highest running number this pass over the file brought
     int FRecordsInFlight = 0;
     int FRecordsStale = 0;
+    std::optional<TFileWalkResult> FLastResult;
 };

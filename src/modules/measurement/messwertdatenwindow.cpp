@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
@@ -259,18 +260,24 @@ void TfMesswertdaten::ProgressChanged(qint64 value, qint64 maximum) {
 }
 
 std::optional<QString> TfMesswertdaten::ChooseSaveFile(const TSaveRequest& request) {
-    QFileDialog dialog(this, request.Title);
-    dialog.setObjectName(QStringLiteral("dlgSaveText"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(FileDialogFilters(request.Filter));
-    dialog.setDefaultSuffix(request.DefaultSuffix);
+    // On the heap: the window (its parent) may go while the dialog's event loop runs.
+    QPointer<QFileDialog> dialog = new QFileDialog(this, request.Title);
+    dialog->setObjectName(QStringLiteral("dlgSaveText"));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilters(FileDialogFilters(request.Filter));
+    dialog->setDefaultSuffix(request.DefaultSuffix);
     if (!request.Folder.isEmpty())
-        dialog.setDirectory(request.Folder);
-    dialog.selectFile(request.ProposedName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        dialog->setDirectory(request.Folder);
+    dialog->selectFile(request.ProposedName);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    if (!dialog)
         return std::nullopt;
-    return dialog.selectedFiles().first();
+    const QStringList files = dialog->selectedFiles();
+    delete dialog.data();
+    if (!accepted || files.isEmpty())
+        return std::nullopt;
+    return files.first();
 }
 
 // --- controls ---

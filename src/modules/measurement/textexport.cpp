@@ -11,6 +11,10 @@
 
 TTextExport::TTextExport(TModuleHost& host, TTextExportClient& client) : FHost(host), FClient(client) {}
 
+TTextExport::~TTextExport() {
+    *FAlive = false;
+}
+
 void TTextExport::Begin() {
     FLines.clear();
     FLines.append(FormatText(_("QT552V3-Steuersoftware Ventrolab Version %s"), {FHost.VersionText()}));
@@ -84,7 +88,10 @@ void TTextExport::ExportFinished(const TFileWalkResult& result) {
     request.DefaultSuffix = QStringLiteral("csv");
     request.Folder = FHost.Settings().GetStr(QStringLiteral("MeasurementData/Output"));
     request.ProposedName = ProposedFileName(result.FileName);
+    const std::shared_ptr<bool> alive = FAlive;
     const std::optional<QString> path = FClient.ChooseSaveFile(request);
+    if (!*alive)
+        return;
     if (!path || path->isEmpty()) {
         FClient.ShowStatus(_("Export in Textdatei abgebrochen"), true);
         return;

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 class TModuleHost;
@@ -33,6 +34,9 @@ public:
 class TTextExport : public TRecordExport {
 public:
     TTextExport(TModuleHost& host, TTextExportClient& client);
+    ~TTextExport() override;
+    TTextExport(const TTextExport&) = delete;
+    TTextExport& operator=(const TTextExport&) = delete;
 
     // Empties the lines and writes the two heading lines.
     void Begin();
@@ -51,4 +55,6 @@ private:
     TModuleHost& FHost;
     TTextExportClient& FClient;
     QStringList FLines;
+    // Cleared by the destructor: the save dialog's event loop may outlive this object.
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };

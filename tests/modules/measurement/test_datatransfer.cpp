@@ -409,6 +409,9 @@ private Q_SLOTS:
                                                "erneutes Lesen nicht geholt werden");
         QVERIFY(rig.Host.Messages.contains(QStringLiteral("ALARM: ") + missing));
         QVERIFY(rig.Status.contains(qMakePair(missing, true)));
+        QVERIFY(rig.Transfer.LastWalkResult());
+        QCOMPARE(rig.Transfer.LastWalkResult()->Missing, (QList<TNumberRange>{{17, 17}}));
+        QCOMPARE(rig.Transfer.LastWalkResult()->Records, 249);
         QCOMPARE(rig.Status.last(),
                  qMakePair(QStringLiteral("Daten unvollständig gespeichert: Datensatz 17 fehlt"), true));
         for (const auto& s : rig.Status)
