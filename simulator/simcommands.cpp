@@ -6,4 +6,6 @@
 void RegisterBuiltinCommands(TQt552Simulator& sim, quint32 seed) {
     RegisterStatusCommands(sim, seed);
     RegisterDataCommands(sim);
+    RegisterPresetCommands(sim);
+    RegisterSettingsCommands(sim);
 }
