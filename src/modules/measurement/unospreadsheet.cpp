@@ -474,8 +474,9 @@ TUnoSpreadsheet::TUnoSpreadsheet(TOfficeFailure* failure) : F(std::make_unique<T
 TUnoSpreadsheet::~TUnoSpreadsheet() = default;
 
 bool TUnoSpreadsheet::Headless() {
-    if (qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen") ||
-        qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("minimal"))
+    // A program that shows its own windows nowhere does not show the office's either.
+    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM").section(QLatin1Char(':'), 0, 0);
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
         return true;
     return qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
