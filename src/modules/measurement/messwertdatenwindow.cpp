@@ -35,7 +35,8 @@ QPushButton* NewButton(QWidget* parent, const char* name) {
 
 TfMesswertdaten::TfMesswertdaten(TShellContext& context, TModuleHost& host, QWidget* parent,
                                  TDataTransfer::TNow now)
-    : TOrvForm(context, parent), FHost(host), FTransfer(host, *this, std::move(now)) {
+    : TOrvForm(context, parent), FHost(host), FTransfer(host, *this, std::move(now)),
+      FSpreadsheet(host, *this) {
     FClientID = ClientId;
     setObjectName(QStringLiteral("fMesswertdaten"));
     setMinimumSize(560, 360);
@@ -83,9 +84,6 @@ TfMesswertdaten::TfMesswertdaten(TShellContext& context, TModuleHost& host, QWid
     DateinachExcel1 = PopupMenu1->addAction(QString());
     DateiineineTextDateikonvertieren1 = PopupMenu1->addAction(QString());
     Dateilschen1 = PopupMenu1->addAction(QString());
-    // The spreadsheet export plugs into the same file walk; until it is wired its controls stay hidden.
-    btnEXCEL->setVisible(false);
-    DateinachExcel1->setVisible(false);
 
     stb1 = new QStatusBar(this);
     stb1->setObjectName(QStringLiteral("stb1"));
@@ -314,8 +312,10 @@ void TfMesswertdaten::btnTextClick() {
     FTransfer.StartTextExport(SelectedEntries());
 }
 
-// The spreadsheet export starts here: PrepareExport, its own start, then StartFileWalk with itself.
-void TfMesswertdaten::btnEXCELClick() {}
+void TfMesswertdaten::btnEXCELClick() {
+    ChecksToFieldSelection();
+    FSpreadsheet.Start(FTransfer, SelectedEntries());
+}
 
 void TfMesswertdaten::btnAbbruchClick() {
     FTransfer.Abort();

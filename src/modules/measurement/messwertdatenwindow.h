@@ -4,6 +4,7 @@
 
 #include "datatransfer.h"
 #include "orvform.h"
+#include "spreadsheetexport.h"
 
 class QGroupBox;
 class QListWidget;
@@ -80,5 +81,6 @@ private:
 
     TModuleHost& FHost;
     TDataTransfer FTransfer;
+    TSpreadsheetExport FSpreadsheet;
     bool FShown = false; // shown since the last close; an MDI minimise/restore is no new show
 };
