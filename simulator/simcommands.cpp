@@ -3,4 +3,5 @@
 
 void RegisterBuiltinCommands(TQt552Simulator& sim, quint32 seed) {
     RegisterStatusCommands(sim, seed);
+    RegisterFirmwareCommands(sim, seed);
 }

@@ -11,5 +11,8 @@ void RegisterBuiltinCommands(TQt552Simulator& sim, quint32 seed);
 // "GID", "GIN", "GIS", "GIB", "GIE", "GIO" (status polling) and "GMV" (live values).
 void RegisterStatusCommands(TQt552Simulator& sim, quint32 seed);
 
+// "SAR" (switch into the bootloader for a firmware update).
+void RegisterFirmwareCommands(TQt552Simulator& sim, quint32 seed);
+
 // Measuring range index of an ion concentration: the finest of the eight ranges whose full scale holds it.
 int IonRangeIndex(qint64 ions);

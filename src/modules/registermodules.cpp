@@ -2,6 +2,8 @@
 #include "registermodules.h"
 
 #include "mainwindow.h"
+#include "updatewindow.h"
 
 void RegisterModuleWindows() {
+    TForm1::RegisterWindow(4, [](TShellContext& c, TForm1& m) { return new TfUpdate(c, m); });
 }

@@ -415,6 +415,8 @@ void TForm1::ResumeConnection() {
     ScheduleSupervisor(0);
 }
 
+void TForm1::ShowDeviceState(int state) { ApplyStatusView(FDecoder.ShowDeviceState(state)); }
+
 void TForm1::ApplyStatusView(const TStatusView& view) {
     FStatusPanel->Apply(view);
     if (!view.AlarmMessage.isEmpty())

@@ -49,6 +49,8 @@ public:
     void SetOnOffline(bool online);
     void SuspendConnection();
     void ResumeConnection();
+    // The device-state display shows state (the firmware update shows its own while it runs).
+    void ShowDeviceState(int state);
     void ProcessFinishedOrder(const TOrder& order);
     void ShowDeviceDebugMsg(const QString& msg);
 
