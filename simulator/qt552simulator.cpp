@@ -64,8 +64,9 @@ bool TQt552Simulator::TCounter::Hit() {
 }
 
 TQt552Simulator::TQt552Simulator(const TSimOptions& options)
-    : FOptions(options), FState(options.State), FBootloader(std::make_unique<TSimBootloader>(options.BootFaults)),
-      FBootMode(options.StartInBootloader), FStarted(TClock::now()) {
+    : FOptions(options), FState(options.State),
+      FBootloader(std::make_unique<TSimBootloader>(options.BootFaults)), FBootMode(options.StartInBootloader),
+      FStarted(TClock::now()) {
     SetFaults(options.Faults);
     RegisterBuiltinCommands(*this, options.Seed);
 }
@@ -513,7 +514,9 @@ bool TQt552Simulator::WriteDeviceFile() {
     text += "pid=" + QByteArray::number(boot ? TSimBootloader::kPid : FOptions.Pid) + '\n';
     text += "serial=" + (boot ? QByteArray(TSimBootloader::kSerial) : SingleLine(serial)) + '\n';
     text += "port=" + QFile::encodeName(port) + '\n';
-    text += "product=" + (boot ? QByteArray("QT552V3 Bootloader (simuliert)") : SingleLine(FOptions.Product)) + '\n';
+    text +=
+        "product=" + (boot ? QByteArray("QT552V3 Bootloader (simuliert)") : SingleLine(FOptions.Product)) +
+        '\n';
     file.write(text);
     if (!file.commit()) {
         SetError(file.errorString());
@@ -733,9 +736,13 @@ void TQt552Simulator::HandleBootInput(const char* data, qsizetype size, TClock::
     }
 }
 
-void TQt552Simulator::EnterBootloader() { RequestMode(true); }
+void TQt552Simulator::EnterBootloader() {
+    RequestMode(true);
+}
 
-void TQt552Simulator::LeaveBootloader() { RequestMode(false); }
+void TQt552Simulator::LeaveBootloader() {
+    RequestMode(false);
+}
 
 bool TQt552Simulator::InBootloader() const {
     std::lock_guard lock(FLock);

@@ -159,7 +159,8 @@ public:
 
     // The bootloader (firmware update). Enter is called by the "SAR;" handler: once its reply is out, the
     // instrument leaves USB and comes back as the bootloader; the bootloader's run sequence brings the
-    // instrument back the same way. From another thread they act at once, before Start they set how it starts.
+    // instrument back the same way. From another thread they act at once, before Start they set how it
+    // starts.
     TSimBootloader& Bootloader() { return *FBootloader; }
     void EnterBootloader();
     void LeaveBootloader();

@@ -415,7 +415,9 @@ void TForm1::ResumeConnection() {
     ScheduleSupervisor(0);
 }
 
-void TForm1::ShowDeviceState(int state) { ApplyStatusView(FDecoder.ShowDeviceState(state)); }
+void TForm1::ShowDeviceState(int state) {
+    ApplyStatusView(FDecoder.ShowDeviceState(state));
+}
 
 void TForm1::ApplyStatusView(const TStatusView& view) {
     FStatusPanel->Apply(view);
