@@ -39,9 +39,6 @@ TFirmwareUpdate::TFirmwareUpdate(TModuleHost& host, TFirmwareHost& firmware, QOb
 
 TFirmwareUpdate::~TFirmwareUpdate() {
     FFirmware.SetReceiveNotifier({});
-    // Gone in the middle of the raw phase (program end): leave no counted reception behind.
-    if (FStep >= 55)
-        FFirmware.LineMode();
 }
 
 QString TFirmwareUpdate::StartFolder() {
@@ -74,6 +71,13 @@ int TFirmwareUpdate::BootVid() const {
 }
 int TFirmwareUpdate::BootPid() const {
     return FHost.Settings().GetInt(QStringLiteral("Connection/Bootloader/USB_PID"));
+}
+
+void TFirmwareUpdate::SetOnOffLine(bool) {
+    // An order that fails while the link is stopped takes the program offline, which resets the
+    // device-state display: the update's state stays shown until the update has ended.
+    if (FLocked)
+        FFirmware.ShowUpdateState();
 }
 
 void TFirmwareUpdate::Start() {

@@ -49,6 +49,8 @@ public:
     void Cancel() { FCancel = true; }
     // One step; the program's tick calls it, the update's own 1 ms timer from step 55 to step 1000.
     void TimerEvent();
+    // The program went online or offline.
+    void SetOnOffLine(bool online);
     // The reply to "SAR;".
     void RXData(int status, int tag, const QString& data);
 

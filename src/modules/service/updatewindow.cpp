@@ -45,6 +45,8 @@ TfUpdate::TfUpdate(TShellContext& context, TForm1& main, QWidget* parent)
     eFileName = new QLineEdit;
     eFileName->setObjectName(QStringLiteral("eFileName"));
     eFileName->setReadOnly(true);
+    // Not the window's first stop: focus there would select the name and scroll it to its end.
+    eFileName->setFocusPolicy(Qt::ClickFocus);
     lblFileName->setBuddy(eFileName);
     btnSelectFile = new QPushButton(QStringLiteral("..."));
     btnSelectFile->setObjectName(QStringLiteral("btnSelectFile"));
@@ -113,8 +115,17 @@ void TfUpdate::showEvent(QShowEvent* event) {
     TOrvForm::showEvent(event);
     if (event->spontaneous())
         return;
+    // A stored geometry from before (or the small default) must not cut the message list away.
+    QWidget* frame = parentWidget() ? parentWidget() : this;
+    frame->resize(frame->size().expandedTo(frame->minimumSizeHint()));
     FUpdate->LoadFileName();
+    ShowFileName();
+}
+
+void TfUpdate::ShowFileName() {
     eFileName->setText(FUpdate->FileName());
+    eFileName->setCursorPosition(0);
+    eFileName->setToolTip(FUpdate->FileName());
 }
 
 void TfUpdate::closeEvent(QCloseEvent* event) {
@@ -126,7 +137,8 @@ void TfUpdate::closeEvent(QCloseEvent* event) {
     TOrvForm::closeEvent(event);
 }
 
-void TfUpdate::SetOnOffLine(bool) {
+void TfUpdate::SetOnOffLine(bool online) {
+    FUpdate->SetOnOffLine(online);
     ApplyState();
 }
 
@@ -161,7 +173,7 @@ void TfUpdate::btnSelectFileClick() {
     if (OpenDialog1.exec() != QDialog::Accepted || OpenDialog1.selectedFiles().isEmpty())
         return;
     FUpdate->ChooseFile(OpenDialog1.selectedFiles().constFirst());
-    eFileName->setText(FUpdate->FileName());
+    ShowFileName();
 }
 
 void TfUpdate::AddMessage(const QString& text, const QColor& colour) {

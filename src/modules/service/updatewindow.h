@@ -46,6 +46,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void ShowFileName();
     void AddMessage(const QString& text, const QColor& colour);
     void ApplyState();
 

@@ -94,7 +94,6 @@ private Q_SLOTS:
         QCOMPARE(w->eFileName->text(), rig.HexPath);
         QVERIFY(w->eFileName->isReadOnly());
         QVERIFY(!w->pb1->isVisible() && !w->btnCancel->isVisible());
-        const QString instrumentPort = rig.Sim->PortName();
         QTest::mouseClick(w->btnStart, Qt::LeftButton);
 
         // The block loop: hourglass, progress bar, Cancel; Start and Close locked; the main window shows the
@@ -104,7 +103,8 @@ private Q_SLOTS:
         QVERIFY(!w->btnStart->isEnabled() && !w->btnClose->isEnabled());
         QVERIFY(QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
         QCOMPARE(rig.Panel("panDevStatus"), QStringLiteral("Firmwareaktualisierung"));
-        QVERIFY(rig.Main->StatusBarPanels().Panel(TStatusBar::PanelPort).Text != instrumentPort);
+        QVERIFY(rig.Sim->InBootloader());
+        QCOMPARE(rig.Main->StatusBarPanels().Panel(TStatusBar::PanelPort).Text, rig.Sim->PortName());
         QVERIFY(!w->close()); // the update owns the port until it is handed back
         QVERIFY(WaitUntil([&] { return w->pb1->value() > 0; }, 5000));
 
@@ -132,15 +132,21 @@ private Q_SLOTS:
         const QString other = rig.Dir.filePath(QStringLiteral("other.hex"));
         QVERIFY(QFile::copy(rig.HexPath, other));
         QString folder, preset;
-        QTimer::singleShot(200, [&] {
+        // The user answers once the dialog has settled (it reads its folder in the background).
+        QTimer answer;
+        int seen = 0;
+        connect(&answer, &QTimer::timeout, [&] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog)
+            if (!dialog || ++seen < 5)
                 return;
+            answer.stop();
             folder = dialog->directory().absolutePath();
             preset = dialog->selectedFiles().value(0);
-            dialog->selectFile(other);
-            dialog->accept();
+            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name->setText(QStringLiteral("other.hex"));
+            static_cast<QDialog*>(dialog)->accept();
         });
+        answer.start(100);
         QTest::mouseClick(w->btnSelectFile, Qt::LeftButton);
         QCOMPARE(folder, QDir(rig.Dir.path()).absolutePath());
         QCOMPARE(preset, rig.HexPath);
@@ -150,7 +156,7 @@ private Q_SLOTS:
 
     // Renders the window in English with a long file name and an error, for a look (set VENTROLAB_SHOTS).
     void look() {
-        TUpdateRig rig(3 * 256 + 10, 0, "ProgLang=1\r\n");
+        TUpdateRig rig(40 * 256, 115200, "ProgLang=English\r\n");
         TfUpdate* w = rig.Open();
         QVERIFY(w);
         QCOMPARE(w->btnStart->text(), QStringLiteral("Start update"));
