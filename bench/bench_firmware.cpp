@@ -18,16 +18,11 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <ctime>
 #include <functional>
-#include <sys/resource.h>
 
 namespace {
-double CpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
+double ProcessCpuSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
 
 bool RunUntil(const std::function<bool()>& done, int ms) {
     QElapsedTimer t;
@@ -91,16 +86,16 @@ int main(int argc, char** argv) {
     TFirmwareUpdate& core = update->Update();
     QElapsedTimer whole;
     whole.start();
-    const double cpu0 = CpuSeconds();
+    const double cpu0 = ProcessCpuSeconds();
     double cpuTransfer = 0;
     update->btnStartClick();
     RunUntil([&] { return core.Transferring(); }, 30000);
-    const double cpu1 = CpuSeconds();
+    const double cpu1 = ProcessCpuSeconds();
     if (!RunUntil([&] { return core.Idle(); }, 3600 * 1000)) {
         std::fprintf(stderr, "the update did not end\n");
         return 1;
     }
-    cpuTransfer = CpuSeconds() - cpu1;
+    cpuTransfer = ProcessCpuSeconds() - cpu1;
     const double updateS = whole.nsecsElapsed() / 1e9;
     const bool online = RunUntil([&] { return window.IsOnline(); }, 15000);
     const double backOnlineS = whole.nsecsElapsed() / 1e9;

@@ -109,6 +109,14 @@ void TFirmwareUpdate::Send(const QByteArray& bytes) {
     FBytesSent += bytes.size();
 }
 
+bool TFirmwareUpdate::Awaited(QByteArray& bytes) {
+    if (Passed(FDeadline)) {
+        TimeOut();
+        return false;
+    }
+    return Take(bytes);
+}
+
 bool TFirmwareUpdate::Take(QByteArray& bytes) {
     if (!FFirmware.TakeBytes(bytes))
         return false;
@@ -196,12 +204,8 @@ void TFirmwareUpdate::RunStep() {
         Changed();
         break;
     case 60: {
-        if (Passed(FDeadline)) {
-            TimeOut();
-            break;
-        }
         QByteArray answer;
-        if (!Take(answer))
+        if (!Awaited(answer))
             break;
         FFirmware.ShowOnlineIndicator();
         Send(Bytes({0x58, 0x02}));
@@ -286,12 +290,8 @@ void TFirmwareUpdate::StepBlock() {
         FStep = 90;
         return;
     }
-    if (Passed(FDeadline)) {
-        TimeOut();
-        return;
-    }
     QByteArray ack;
-    if (!Take(ack))
+    if (!Awaited(ack))
         return;
     if (ack.size() != 1 || ack.at(0) != 0) {
         Message(_("Unbekannter Fehler aufgetreten"), ErrorColour());
@@ -321,12 +321,8 @@ void TFirmwareUpdate::StepBlock() {
 }
 
 void TFirmwareUpdate::StepChecksum() {
-    if (Passed(FDeadline)) {
-        TimeOut();
-        return;
-    }
     QByteArray answer;
-    if (!Take(answer))
+    if (!Awaited(answer))
         return;
     const auto received = static_cast<unsigned char>(answer.isEmpty() ? 0 : answer.at(0));
     if (FCancel || (answer.size() == 1 && received == FChecksum)) {

@@ -84,6 +84,9 @@ private:
     void TimeOut();
     void Send(const QByteArray& bytes);
     bool Take(QByteArray& bytes);
+    // The raw phase's awaited answer: false until it has come, and once its deadline has passed (the update
+    // then ends with the time-out message).
+    bool Awaited(QByteArray& bytes);
     void Message(const QString& text, const QColor& colour);
     void Changed();
     void BytesArrived();
