@@ -94,6 +94,11 @@ int TSimBootloader::Runs() const {
     return FRuns;
 }
 
+int TSimBootloader::StrayBytes() const {
+    std::lock_guard lock(FLock);
+    return FStray;
+}
+
 QByteArray TSimBootloader::Byte(char c, bool& run) {
     run = false;
     switch (FState) {
@@ -123,8 +128,11 @@ QByteArray TSimBootloader::Byte(char c, bool& run) {
         }
         // Anything else is dropped up to the start of a sequence it may still become.
         while (!FCommand.isEmpty() && !kIdentify.startsWith(FCommand) && !kWrite.startsWith(FCommand) &&
-               !kRun.startsWith(FCommand))
+               !kRun.startsWith(FCommand)) {
             FCommand.remove(0, 1);
+            std::lock_guard lock(FLock);
+            ++FStray;
+        }
         return {};
     case BlockNumber:
         FBlock.append(c);

@@ -51,6 +51,8 @@ public:
     QList<TSimBlockWrite> Blocks() const;
     // How often the run sequence arrived.
     int Runs() const;
+    // Bytes that were no part of any sequence (something else wrote to the port).
+    int StrayBytes() const;
 
 private:
     enum TState { Command, BlockNumber, BlockData, EndCommand, Silent };
@@ -68,4 +70,5 @@ private:
     QByteArray FImage;
     QList<TSimBlockWrite> FBlocks;
     int FRuns = 0;
+    int FStray = 0;
 };

@@ -6,8 +6,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
-#include <QPushButton>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -134,7 +134,12 @@ private Q_SLOTS:
         QCOMPARE(w.StatusBarPanels().Panel(TStatusBar::PanelOnline).Text, QStringLiteral("Online"));
         QCOMPARE(w.StatusBarPanels().Panel(TStatusBar::PanelPort).Text, sim.PortName());
         // The six-second poll starts at once when going online.
-        QVERIFY(WaitUntil([&] { return !p.Panel("panAkku").isEmpty() && p.Panel("panTemp") != "???" && !p.Panel("panIPAddr").isEmpty() && !p.Panel("panGesamt").isEmpty(); }, 3000));
+        QVERIFY(WaitUntil(
+            [&] {
+                return !p.Panel("panAkku").isEmpty() && p.Panel("panTemp") != "???" &&
+                       !p.Panel("panIPAddr").isEmpty() && !p.Panel("panGesamt").isEmpty();
+            },
+            3000));
         QCOMPARE(p.Panel("panAkku"), QStringLiteral("3,95 V")); // German decimal separator
         QCOMPARE(p.Panel("panTemp"), QStringLiteral("22,4"));
         QCOMPARE(p.Panel("panIPAddr"), QStringLiteral("192.168.1.57"));
@@ -183,7 +188,8 @@ private Q_SLOTS:
         sim.Unplug();
         QVERIFY(p.WaitOnline(false, 3000));
         RunFor(1500); // searching with nothing attached says nothing more
-        QCOMPARE(p.Messages().count(QStringLiteral("Geräte-Verbindung unterbrochen. Versuche erneut zu verbinden...")),
+        QCOMPARE(p.Messages().count(
+                     QStringLiteral("Geräte-Verbindung unterbrochen. Versuche erneut zu verbinden...")),
                  1);
         QVERIFY(sim.Replug());
         QVERIFY(p.WaitOnline(true, 8000));
@@ -209,12 +215,14 @@ private Q_SLOTS:
         QVERIFY(p.WaitOnline());
         QVERIFY(!w.SysMeld().isVisible());
         sim.SetAlarmCode(1);
-        QVERIFY(WaitUntil([&] { return p.Messages().contains(QStringLiteral("ALARM: Akku ist entladen")); }, 3000));
+        QVERIFY(WaitUntil([&] { return p.Messages().contains(QStringLiteral("ALARM: Akku ist entladen")); },
+                          3000));
         QVERIFY(w.SysMeld().isVisible());
         sim.SetAlarmCode(0);
         QVERIFY(WaitUntil([&] { return p.Messages().contains(QStringLiteral("Alarm quittiert")); }, 3000));
         sim.SetDebugLineEvery(1, 0, "TIM;Filter wechseln");
-        QVERIFY(WaitUntil([&] { return p.Messages().contains(QStringLiteral("Gerät: Filter wechseln")); }, 3000));
+        QVERIFY(
+            WaitUntil([&] { return p.Messages().contains(QStringLiteral("Gerät: Filter wechseln")); }, 3000));
         QVERIFY(w.IsOnline());
     }
 
@@ -255,14 +263,16 @@ private Q_SLOTS:
             }
         });
         w.actDeviceSelect->trigger();
-        QCOMPARE(listed, (QStringList{"AAA-1 (" + first.PortName() + ")", "BBB-2 (" + second.PortName() + ")"}));
+        QCOMPARE(listed,
+                 (QStringList{"AAA-1 (" + first.PortName() + ")", "BBB-2 (" + second.PortName() + ")"}));
         QVERIFY(p.Messages().contains("Verbinde zu " + second.PortName() + " ..."));
         QVERIFY(p.WaitOnline());
         QCOMPARE(w.Supervisor().Current().serialNo, QStringLiteral("BBB-2"));
         QVERIFY(WaitUntil([&] { return p.Panel("panSerNr") == QLatin1String("BBB-2"); }, 3000));
     }
 
-    void repliesRoutedToVisibleWindowOnly() {
+    // Replies go to the open window with the sender's id, minimised or not; once closed, to nobody.
+    void repliesRoutedToOpenWindowOnly() {
         TProgram p;
         TQt552Simulator& sim = p.Plug();
         auto* win = p.StartWithWindow<TRecordingWindow>(
@@ -276,14 +286,16 @@ private Q_SLOTS:
         QCOMPARE(win->Replies.first().first, 10);
         QVERIFY(win->Replies.first().second.startsWith(QLatin1String("TIS;")));
 
-        win->parentWidget()->hide();
+        // The toolkit hides the widget of a minimised child window; it still polls and gets its replies.
+        win->parentWidget()->showMinimized();
+        QVERIFY(!win->isVisible());
         const int ticks = win->Ticks;
         w.SendCommand(2, QStringLiteral("GIS"), 6);
-        RunFor(500);
-        QCOMPARE(win->Replies.size(), 1);
-        QCOMPARE(win->Ticks, ticks);
+        QVERIFY(WaitUntil([&] { return win->Replies.size() == 2; }, 3000));
+        QCOMPARE(win->Replies.last().first, 10);
+        QVERIFY(WaitUntil([&] { return win->Ticks > ticks + 2; }, 1000));
 
-        win->parentWidget()->show();
+        win->parentWidget()->showNormal();
         win->parentWidget()->close();
         QVERIFY(WaitUntil([&] { return w.ClientWindow(2) == nullptr; }, 1000));
         QVERIFY(!w.RClient()[2].isOpen);
@@ -344,7 +356,8 @@ private Q_SLOTS:
             for (QTreeWidgetItemIterator it(tree); *it; ++it)
                 if ((*it)->text(0) == QLatin1String("Allgemein"))
                     tree->setCurrentItem(*it);
-            auto* node = dynamic_cast<TValueNode*>(w.Settings().GetNodeByPath(QStringLiteral("General/ProgLang")));
+            auto* node =
+                dynamic_cast<TValueNode*>(w.Settings().GetNodeByPath(QStringLiteral("General/ProgLang")));
             auto* language = node ? dynamic_cast<TSpinFrame*>(node->frame()) : nullptr;
             if (!language)
                 return;

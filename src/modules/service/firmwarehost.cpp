@@ -3,6 +3,7 @@
 
 #include "discovery.h"
 #include "rs232.h"
+#include "session.h"
 
 TLinkFirmwareHost::TLinkFirmwareHost(TfRS232& port, TDeviceDiscovery& discovery)
     : FPort(port), FDiscovery(discovery) {}
@@ -51,4 +52,32 @@ bool TLinkFirmwareHost::IsUsbDevicePresent(int vid, int pid, const QString& seri
 
 QString TLinkFirmwareHost::UsbPortName(int vid, int pid, const QString& serialNo) {
     return FDiscovery.GetUsbSerialPortName(vid, pid, serialNo);
+}
+
+TSessionFirmwareHost::TSessionFirmwareHost(TSession& session, TDeviceDiscovery& discovery)
+    : TLinkFirmwareHost(session.Link().Port(), discovery), FSession(session) {}
+
+void TSessionFirmwareHost::Disconnect() {
+    FSession.SuspendConnection();
+}
+
+void TSessionFirmwareHost::RestartSupervisor() {
+    FSession.ResumeConnection();
+}
+
+void TSessionFirmwareHost::SetOnOffline(bool online) {
+    FSession.SetOnOffline(online);
+}
+
+void TSessionFirmwareHost::ShowUpdateState() {
+    FSession.ShowDeviceState(kUpdateState);
+}
+
+void TSessionFirmwareHost::ShowPort(const QString& port) {
+    FSession.View().ShowPort(port);
+}
+
+// The status display's indicator only: the program itself stays offline while the bootloader answers.
+void TSessionFirmwareHost::ShowOnlineIndicator() {
+    FSession.View().OnlineChanged(true);
 }

@@ -10,11 +10,13 @@
 #include <functional>
 
 class TDeviceDiscovery;
+class TSession;
 class TfRS232;
 
 class TFirmwareHost {
 public:
     using TClock = std::chrono::steady_clock;
+    static constexpr int kUpdateState = 256; // the device-state display's firmware-update state
     virtual ~TFirmwareHost() = default;
 
     // The main window's disconnect: order queue cleared, supervisor and status polling stopped, port closed.
@@ -72,4 +74,21 @@ protected:
 
 private:
     QMetaObject::Connection FNotifier;
+};
+
+// The whole host over the session every front end has: its link, supervisor, device-state display and view.
+class TSessionFirmwareHost : public TLinkFirmwareHost {
+public:
+    // Discovery: the one the session's supervisor uses.
+    TSessionFirmwareHost(TSession& session, TDeviceDiscovery& discovery);
+
+    void Disconnect() override;
+    void RestartSupervisor() override;
+    void SetOnOffline(bool online) override;
+    void ShowUpdateState() override;
+    void ShowPort(const QString& port) override;
+    void ShowOnlineIndicator() override;
+
+protected:
+    TSession& FSession;
 };

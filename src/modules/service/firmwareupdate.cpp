@@ -33,7 +33,7 @@ TFirmwareUpdate::TFirmwareUpdate(TModuleHost& host, TFirmwareHost& firmware, QOb
     StartFolder();
     Timer1.setInterval(1);
     Timer1.setTimerType(Qt::PreciseTimer);
-    connect(&Timer1, &QTimer::timeout, this, &TFirmwareUpdate::TimerEvent);
+    connect(&Timer1, &QTimer::timeout, this, [this] { TimerEvent(0); });
     FFirmware.SetReceiveNotifier([this] { BytesArrived(); });
 }
 
@@ -128,10 +128,10 @@ bool TFirmwareUpdate::Take(QByteArray& bytes) {
 // would add up to more than the line time.
 void TFirmwareUpdate::BytesArrived() {
     if (FStep == 60 || FStep == 80 || FStep == 100)
-        TimerEvent();
+        TimerEvent(0);
 }
 
-void TFirmwareUpdate::TimerEvent() {
+void TFirmwareUpdate::TimerEvent(int) {
     if (FInStep)
         return;
     FInStep = true;

@@ -4,6 +4,7 @@
 
 #include "firmwarehost.h"
 #include "hexfile.h"
+#include "session.h"
 
 #include <QColor>
 #include <QObject>
@@ -14,12 +15,12 @@
 
 class TModuleHost;
 
-class TFirmwareUpdate : public QObject {
+// A client of the session: a window forwards its notifications, a headless front end registers it directly.
+class TFirmwareUpdate : public QObject, public TSessionClient {
     Q_OBJECT
 public:
     static constexpr int kClientID = 4;
     static constexpr int kTag = 1;
-    static constexpr int kUpdateState = 256; // the device-state display's firmware-update state
     static constexpr int kAnswerBytes = 62;
     static constexpr const char* kBootloaderSerial = "00000000001A";
 
@@ -48,11 +49,11 @@ public:
     // Ends the block loop; the end sequence follows and the run sequence without the checksum comparison.
     void Cancel() { FCancel = true; }
     // One step; the program's tick calls it, the update's own 1 ms timer from step 55 to step 1000.
-    void TimerEvent();
+    void TimerEvent(int interval) override;
     // The program went online or offline.
-    void SetOnOffLine(bool online);
+    void SetOnOffLine(bool online) override;
     // The reply to "SAR;".
-    void RXData(int status, int tag, const QString& data);
+    void RXData(int status, int tag, const QString& data) override;
 
     int Step() const { return FStep; }
     bool Idle() const { return FStep == 0; }

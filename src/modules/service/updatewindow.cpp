@@ -3,7 +3,6 @@
 
 #include "discovery.h"
 #include "mainwindow.h"
-#include "statusbar.h"
 #include "translate.h"
 
 #include <QApplication>
@@ -18,25 +17,9 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-namespace {
-class TMainWindowFirmwareHost : public TLinkFirmwareHost {
-public:
-    explicit TMainWindowFirmwareHost(TForm1& main)
-        : TLinkFirmwareHost(main.Link().Port(), DefaultDeviceDiscovery()), FMain(main) {}
-    void Disconnect() override { FMain.SuspendConnection(); }
-    void RestartSupervisor() override { FMain.ResumeConnection(); }
-    void SetOnOffline(bool online) override { FMain.SetOnOffline(online); }
-    void ShowUpdateState() override { FMain.ShowDeviceState(TFirmwareUpdate::kUpdateState); }
-    void ShowPort(const QString& port) override { FMain.StatusBarPanels().StatusShowPort(port); }
-    void ShowOnlineIndicator() override { FMain.StatusBarPanels().StatusSetOnline(true); }
-
-private:
-    TForm1& FMain;
-};
-} // namespace
-
 TfUpdate::TfUpdate(TShellContext& context, TForm1& main, QWidget* parent)
-    : TOrvForm(context, parent), FHostAdapter(std::make_unique<TMainWindowFirmwareHost>(main)),
+    : TOrvForm(context, parent),
+      FHostAdapter(std::make_unique<TSessionFirmwareHost>(main.Session(), DefaultDeviceDiscovery())),
       FUpdate(std::make_unique<TFirmwareUpdate>(main, *FHostAdapter)) {
     FClientID = TFirmwareUpdate::kClientID;
     setObjectName(QStringLiteral("TfUpdate"));
@@ -142,8 +125,8 @@ void TfUpdate::SetOnOffLine(bool online) {
     ApplyState();
 }
 
-void TfUpdate::TimerEvent(int) {
-    FUpdate->TimerEvent();
+void TfUpdate::TimerEvent(int interval) {
+    FUpdate->TimerEvent(interval);
 }
 
 void TfUpdate::RXData(int status, int tag, const QString& data) {

@@ -1,5 +1,5 @@
-// The firmware update's step machine without a window, over the real serial link, discovery and supervisor,
-// against the simulated instrument and its bootloader.
+// The firmware update's step machine without a window, as a client of the real session (link, supervisor,
+// status polling), against the simulated instrument and its bootloader.
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -7,96 +7,55 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "connectionsupervisor.h"
-#include "devicelink.h"
 #include "firmwareupdate.h"
-#include "modulehost.h"
 #include "qt552simulator.h"
-#include "settingscatalogue.h"
-#include "settingsmanager.h"
-#include "statusdecoder.h"
+#include "session.h"
 #include "waituntil.h"
 
 #include <memory>
 
 namespace {
-struct TLinkHolder {
-    TDeviceLink Link;
-};
-
-// A program around the update: the link with its supervisor, a module host, the calls the update makes,
-// and a clock that may run faster than real time.
-class TTestHost : private TLinkHolder, public TModuleHost, public TLinkFirmwareHost {
-public:
-    explicit TTestHost(TDeviceDiscovery& discovery)
-        : TLinkFirmwareHost(Link.Port(), discovery), FSupervisorHost(Online),
-          FSupervisor(FSupervisorHost, Link, discovery) {
-        BuildSettingsCatalogue(FSettings);
-        Link.Start(
-            [this](const TOrder& order) {
-                Finished << order;
-                if (order.Sender == TFirmwareUpdate::kClientID && Update)
-                    Update->RXData(order.Status, order.TXTag, QString::fromLatin1(order.RXData));
-            },
-            {});
-        QObject::connect(&FSupervisorTimer, &QTimer::timeout, [this] { FSupervisor.Tick(); });
-        FSupervisorTimer.start(5);
-        QObject::connect(&FTick, &QTimer::timeout, [this] {
-            if (Update)
-                Update->TimerEvent();
-        });
-        FTick.start(50);
-    }
-
-    TFirmwareUpdate* Update = nullptr;
-    QStringList Calls;
-    QList<TOrder> Finished;
-    bool Online = false;
-    double ClockScale = 1;
-    TDeviceLink& DeviceLink() { return Link; }
-    TConnectionSupervisor& Supervisor() { return FSupervisor; }
-
-    // TModuleHost
-    void SendCommand(int sender, const QString& command, int tag) override {
-        Link.SendCommand(sender, command, tag);
-    }
-    bool IsOnline() const override { return Online; }
-    bool ServiceMode() const override { return true; }
-    bool TrafficSuspended() const override { return Link.TrafficSuspended(); }
-    const TStatusDecoder& Status() const override { return FDecoder; }
-    TSettingsManager& Settings() override { return FSettings; }
-    QString VersionText() const override { return QStringLiteral("0.1.0"); }
+// What the session shows; nobody answers questions here.
+struct TQuietView : TSessionView {
     void ShowMessageLine(const QString&, const QColor&) override {}
     void ShowInfo(const QString&) override {}
     void ShowAlarmMessage(const QString&, bool) override {}
     int Ask(const TQuestion&) override { return TQuestion::Cancel; }
+};
 
-    // TFirmwareHost
+// The session's host for the update, recording what the update asks of the program around it, with a clock
+// that may run faster than real time.
+class TRecordingHost : public TSessionFirmwareHost {
+public:
+    using TSessionFirmwareHost::TSessionFirmwareHost;
+    QStringList Calls;
+    double ClockScale = 1;
+
     void Disconnect() override {
         Calls << QStringLiteral("disconnect");
-        Link.SetTrafficSuspended(true);
-        Link.ClearOrders();
-        FSupervisor.Suspend();
+        TSessionFirmwareHost::Disconnect();
     }
     void RestartSupervisor() override {
         Calls << QStringLiteral("restart");
-        FSupervisor.Resume();
-        Link.SetTrafficSuspended(false);
+        TSessionFirmwareHost::RestartSupervisor();
     }
     void SetOnOffline(bool online) override {
         Calls << (online ? QStringLiteral("online") : QStringLiteral("offline"));
-        Online = online;
+        TSessionFirmwareHost::SetOnOffline(online);
     }
-    void ShowUpdateState() override { Calls << QStringLiteral("update state"); }
+    void ShowUpdateState() override {
+        Calls << QStringLiteral("update state");
+        TSessionFirmwareHost::ShowUpdateState();
+    }
     void ShowPort(const QString& port) override { Calls << QStringLiteral("port ") + port; }
     void ShowOnlineIndicator() override { Calls << QStringLiteral("indicator"); }
     void ClosePort() override {
         Calls << QStringLiteral("close");
-        TLinkFirmwareHost::ClosePort();
+        TSessionFirmwareHost::ClosePort();
     }
     bool OpenPort(const QString& name) override {
         Calls << QStringLiteral("open ") + name;
-        return TLinkFirmwareHost::OpenPort(name);
+        return TSessionFirmwareHost::OpenPort(name);
     }
     TClock::time_point Now() const override {
         const auto real = TClock::now();
@@ -104,22 +63,6 @@ public:
     }
 
 private:
-    struct TSupervisorSide : TSupervisorHost {
-        explicit TSupervisorSide(bool& online) : FOnline(online) {}
-        bool Online() const override { return FOnline; }
-        void GoOffline() override { FOnline = false; }
-        void ShowPort(const QString&) override {}
-        void Info(const QString&) override {}
-        void PermissionProblem(const QString&, const QString&) override {}
-        bool& FOnline;
-    };
-
-    TSettingsManager FSettings;
-    TStatusDecoder FDecoder;
-    TSupervisorSide FSupervisorHost;
-    TConnectionSupervisor FSupervisor;
-    QTimer FSupervisorTimer;
-    QTimer FTick;
     TClock::time_point FClockStart = TClock::now();
 };
 
@@ -135,12 +78,16 @@ struct TRig {
     QTemporaryDir Dir;
     TDeviceDiscovery Discovery{QStringLiteral("/nonexistent-sysfs")};
     std::unique_ptr<TQt552Simulator> Sim;
-    std::unique_ptr<TTestHost> Host;
+    TQuietView View;
+    std::unique_ptr<TSession> Session;
+    std::unique_ptr<TRecordingHost> Host;
     std::unique_ptr<TFirmwareUpdate> Update;
     QStringList Messages;
     QList<QColor> Colours;
     QList<int> Progress;
 
+    // The program as a headless front end runs it: a session that searches for the instrument, with the
+    // update as its client 4.
     explicit TRig(const TSimBootFaults& faults = {}, bool startInBootloader = false) {
         Discovery.SetDeviceDir(Dir.path());
         TSimOptions o;
@@ -152,9 +99,13 @@ struct TRig {
         Sim = std::make_unique<TQt552Simulator>(o);
         if (!Sim->Start())
             qFatal("simulator: %s", qPrintable(Sim->ErrorText()));
-        Host = std::make_unique<TTestHost>(Discovery);
-        Update = std::make_unique<TFirmwareUpdate>(*Host, *Host);
-        Host->Update = Update.get();
+        Session = std::make_unique<TSession>(View, true, Discovery);
+        Session->Start();
+        Host = std::make_unique<TRecordingHost>(*Session, Discovery);
+        Update = std::make_unique<TFirmwareUpdate>(*Session, *Host);
+        Session->SetClient(TFirmwareUpdate::kClientID, Update.get());
+        Session->Clients()[TFirmwareUpdate::kClientID].isOpen = true;
+        Session->ApplyConnectionSettings(true);
         Update->OnMessage = [this](const QString& text, const QColor& colour) {
             Messages << text;
             Colours << colour;
@@ -164,14 +115,21 @@ struct TRig {
                 Progress << Update->Progress();
         };
     }
-    // Connected to the instrument and online, as the program is before an update.
+    ~TRig() {
+        Session->SetClient(TFirmwareUpdate::kClientID, nullptr);
+        Session->Stop();
+    }
+    // Online with the instrument, as the program is before an update.
     bool Connect() {
-        Host->Supervisor().Resume();
-        if (!WaitUntil([&] { return Host->Supervisor().State() == TConnectionSupervisor::ssConnected; },
-                       5000))
-            return false;
-        Host->Online = true;
-        return true;
+        return WaitUntil([&] { return Session->IsOnline(); }, 8000);
+    }
+    bool BackOnline() {
+        return WaitUntil([&] { return Session->IsOnline() && !Sim->InBootloader(); }, 8000);
+    }
+    // Online as far as the update can tell, with nothing reaching any instrument.
+    void OnlineWithoutTraffic() {
+        Session->Link().SetTrafficSuspended(true);
+        Session->SetOnOffline(true);
     }
     QString WriteFile(const QByteArray& image, const QString& name = QStringLiteral("fw.hex")) {
         const QString path = Dir.filePath(name);
@@ -250,12 +208,10 @@ private Q_SLOTS:
                  (QStringList{"update state", "disconnect", "close", "port " + bootPort, "open " + bootPort,
                               "indicator", "offline", "close", "restart"}));
         QVERIFY(!rig.Update->ControlsLocked() && !rig.Update->Transferring() && !rig.Update->CancelShown());
-        // The instrument is back, and the supervisor connects to it again.
-        QVERIFY(WaitUntil(
-            [&] { return rig.Host->Supervisor().State() == TConnectionSupervisor::ssConnected; }, 5000));
-        QCOMPARE(rig.Host->Supervisor().Current().serialNo, QStringLiteral("552V3-0417"));
+        // The instrument is back, and the program online with it.
         QCOMPARE(rig.Sim->Bootloader().Runs(), 1);
-        QVERIFY(!rig.Sim->InBootloader());
+        QVERIFY(rig.BackOnline());
+        QCOMPARE(rig.Session->Supervisor().Current().serialNo, QStringLiteral("552V3-0417"));
     }
 
     void smallImages_data() {
@@ -341,8 +297,7 @@ private Q_SLOTS:
         QCOMPARE(rig.Messages.last(), QStringLiteral("Zeitüberschreitung beim Empfang - Abbruch"));
         QCOMPARE(rig.Host->Calls,
                  (QStringList{"update state", "disconnect", "close", "offline", "close", "restart"}));
-        QVERIFY(WaitUntil(
-            [&] { return rig.Host->Supervisor().State() == TConnectionSupervisor::ssConnected; }, 5000));
+        QVERIFY(rig.Connect());
     }
 
     // Without a reply to "SAR;" the update goes on, and stops the link's orders and polling before it closes.
@@ -357,17 +312,15 @@ private Q_SLOTS:
         rig.Update->Start();
         QVERIFY(WaitUntil([&] { return rig.Update->Step() == 45; }, 5000));
         QCOMPARE(rig.Host->Calls, (QStringList{"update state", "disconnect", "close"}));
-        QVERIFY(rig.Host->DeviceLink().TrafficSuspended());
-        QCOMPARE(rig.Host->Supervisor().State(), TConnectionSupervisor::ssIdle);
+        QVERIFY(rig.Session->Link().TrafficSuspended());
+        QCOMPARE(rig.Session->Supervisor().State(), TConnectionSupervisor::ssIdle);
         QVERIFY(WaitUntil([&] { return rig.Update->Idle(); }, 5000));
     }
 
     void switchReply() {
         TRig rig({}, true);
         rig.Update->ChooseFile(rig.WriteFile(RandomImage(300)));
-        rig.Host->Online = true;
-        rig.Host->ClockScale = 25;
-        rig.Host->DeviceLink().SetTrafficSuspended(true); // the "SAR;" goes nowhere
+        rig.OnlineWithoutTraffic(); // the "SAR;" goes nowhere
         rig.Update->Start();
         QVERIFY(WaitUntil([&] { return rig.Update->Step() == 20; }, 2000));
         rig.Update->RXData(10, 1, QStringLiteral("TAH;0;")); // not the update's reply
@@ -381,8 +334,7 @@ private Q_SLOTS:
         QCOMPARE(rig.Host->Calls, (QStringList{"update state", "offline", "close", "restart"}));
 
         // A reply that comes after its step is over changes nothing.
-        rig.Host->Online = true;
-        rig.Host->DeviceLink().SetTrafficSuspended(true);
+        rig.OnlineWithoutTraffic();
         rig.Update->Start();
         QVERIFY(WaitUntil([&] { return rig.Update->Step() >= 45; }, 2000));
         rig.Update->RXData(14, 1, QStringLiteral("TAR;0;"));
@@ -442,7 +394,7 @@ private Q_SLOTS:
             rig.Update->ChooseFile(path);
         }
         rig.Update->Start();
-        rig.Update->TimerEvent();
+        rig.Update->TimerEvent(0);
         QVERIFY(rig.Update->Idle());
         QTEST(rig.Messages, "messages");
         QCOMPARE(rig.Colours.last(), QColor(255, 0, 0));
@@ -457,17 +409,16 @@ private Q_SLOTS:
     void suspendedOrderStaysOffTheNextPort() {
         TRig rig({}, false);
         QVERIFY(rig.Connect());
-        rig.Host->DeviceLink().CommThread()->SetReplyTimeout(1000);
+        rig.Session->Link().CommThread()->SetReplyTimeout(1000);
         rig.Sim->SetNoReplyEvery(1);
-        rig.Host->SendCommand(TFirmwareUpdate::kClientID, QStringLiteral("GIS"), 1);
-        QVERIFY(WaitUntil([&] { return !rig.Sim->ReceivedLines().isEmpty(); }, 2000));
+        rig.Sim->ClearReceived();
+        QVERIFY(WaitUntil([&] { return !rig.Sim->ReceivedLines().isEmpty(); }, 3000));
         rig.Host->Disconnect();
         rig.Sim->EnterBootloader();
         QVERIFY(WaitUntil([&] { return rig.Sim->InBootloader() && rig.Sim->IsPlugged(); }, 3000));
         QVERIFY(rig.Host->OpenPort(rig.Sim->PortName()));
-        QVERIFY(WaitUntil([&] { return !rig.Host->Finished.isEmpty(); }, 4000));
-        QCOMPARE(rig.Host->Finished.first().Status, int(TOrder::stFailed));
-        QCOMPARE(rig.Host->Finished.first().TXCount, 1);
+        RunFor(1500); // past the order's second attempt
+        QCOMPARE(rig.Sim->Bootloader().StrayBytes(), 0);
     }
 
     void chooserStart_data() {
