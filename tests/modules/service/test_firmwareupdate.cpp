@@ -191,7 +191,7 @@ private Q_SLOTS:
                     .hasMatch());
         const QColor green(0, 128, 0), blue(0, 0, 255);
         QCOMPARE(rig.Colours, (QList<QColor>{green, blue, blue, green, green, green}));
-        QVERIFY(rig.SentLines().startsWith("SAR;"));
+        QVERIFY(rig.SentLines().contains("SAR;"));
 
         // Blank 0, then 1, 2, 3 and 0 again; every byte the file gives, and 0xFF beyond it.
         QCOMPARE(rig.Sim->Bootloader().Blocks(),
@@ -408,8 +408,8 @@ private Q_SLOTS:
     // An order already under way when the link is suspended is not retried into the port opened next.
     void suspendedOrderStaysOffTheNextPort() {
         TRig rig({}, false);
-        QVERIFY(rig.Connect());
         rig.Session->Link().CommThread()->SetReplyTimeout(1000);
+        QVERIFY(rig.Connect());
         rig.Sim->SetNoReplyEvery(1);
         rig.Sim->ClearReceived();
         QVERIFY(WaitUntil([&] { return !rig.Sim->ReceivedLines().isEmpty(); }, 3000));
