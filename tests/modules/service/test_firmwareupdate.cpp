@@ -37,14 +37,18 @@ public:
     }
     void RestartSupervisor() override {
         Calls << QStringLiteral("restart");
+        FStateShown = false;
         TSessionFirmwareHost::RestartSupervisor();
     }
     void SetOnOffline(bool online) override {
         Calls << (online ? QStringLiteral("online") : QStringLiteral("offline"));
         TSessionFirmwareHost::SetOnOffline(online);
     }
+    // Shown again each time the program goes offline meanwhile; recorded once per update.
     void ShowUpdateState() override {
-        Calls << QStringLiteral("update state");
+        if (!FStateShown)
+            Calls << QStringLiteral("update state");
+        FStateShown = true;
         TSessionFirmwareHost::ShowUpdateState();
     }
     void ShowPort(const QString& port) override { Calls << QStringLiteral("port ") + port; }
@@ -64,6 +68,7 @@ public:
 
 private:
     TClock::time_point FClockStart = TClock::now();
+    bool FStateShown = false;
 };
 
 QByteArray RandomImage(int size) {
