@@ -60,8 +60,8 @@ struct TUpdateRig {
             qFatal("cannot write %s", qPrintable(iniPath));
         file.close();
         Main = std::make_unique<TForm1>(QStringList{QStringLiteral("-C"), iniPath});
-        Main->resize(1024, 768);
         Main->show();
+        Main->resize(1024, 768);
     }
     ~TUpdateRig() { Main->CloseWithoutConfirmation(); }
 
