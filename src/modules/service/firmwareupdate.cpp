@@ -312,12 +312,16 @@ void TFirmwareUpdate::StepBlock() {
     for (char c : block)
         FChecksum = static_cast<unsigned char>(FChecksum + static_cast<unsigned char>(c));
     Send(block);
-    FProgress = last > 0 ? int(std::lround(n * 100.0 / last)) : 0;
+    const int progress = last > 0 ? int(std::lround(n * 100.0 / last)) : 0;
     FFirmware.ExpectBytes(1);
     SetDeadline(FDeadline, 2000);
     // Block 0 goes last and ends the loop; an image of one block has it as its last block too.
     FNextBlock = n == 0 ? -1 : n == last ? 0 : n + 1;
-    Changed();
+    // Thousands of blocks, a hundred steps of the bar: the window hears of the steps only.
+    if (progress != FProgress) {
+        FProgress = progress;
+        Changed();
+    }
 }
 
 void TFirmwareUpdate::StepChecksum() {
