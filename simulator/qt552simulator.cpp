@@ -726,9 +726,14 @@ void TQt552Simulator::HandleBootInput(const char* data, qsizetype size, TClock::
             FInputFreeAt = std::max(FInputFreeAt, now) + byteTime;
         bool run = false;
         const QByteArray answer = FBootloader->Byte(data[i], run);
-        // The answer leaves once the byte before it has fully arrived.
-        if (!answer.isEmpty() && !(SleepUntil(byteTime.count() > 0 ? FInputFreeAt : now) && WriteOut(answer)))
-            return;
+        // The answer leaves once the byte before it has fully arrived; WriteOut's own pacing does the waiting,
+        // so a reply costs one wake-up, not two.
+        if (!answer.isEmpty()) {
+            if (byteTime.count() > 0)
+                FOutputFreeAt = std::max(FOutputFreeAt, FInputFreeAt);
+            if (!WriteOut(answer))
+                return;
+        }
         if (run && FBootloader->Startable()) {
             SwitchMode(false);
             return;
