@@ -3,7 +3,7 @@
 #include "qt552simulator.h"
 #include "simcommands.h"
 
-void RegisterFirmwareCommands(TQt552Simulator& sim, quint32) {
+void RegisterFirmwareCommands(TQt552Simulator& sim) {
     TQt552Simulator* const instrument = &sim;
     sim.SetHandler("SAR", [instrument](const TSimRequest&) -> std::optional<QByteArray> {
         if (!instrument->Bootloader().Faults().Absent)

@@ -3,5 +3,7 @@
 
 void RegisterBuiltinCommands(TQt552Simulator& sim, quint32 seed) {
     RegisterStatusCommands(sim, seed);
-    RegisterFirmwareCommands(sim, seed);
+    RegisterPresetCommands(sim);
+    RegisterSettingsCommands(sim);
+    RegisterFirmwareCommands(sim);
 }

@@ -93,6 +93,23 @@ bool GetField(const QString& text, const QString& separators, QString& field, in
     return false;
 }
 
+std::optional<QString> ReplyField(const QString& reply, int number) {
+    QString field;
+    int index = number;
+    if (!GetField(reply, QStringLiteral(";"), field, index))
+        return std::nullopt;
+    return field;
+}
+
+std::optional<int> ReplyIntField(const QString& reply, int number) {
+    const std::optional<QString> field = ReplyField(reply, number);
+    if (!field)
+        return std::nullopt;
+    bool ok = false;
+    const int value = field->trimmed().toInt(&ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
 QString EscapeControlChars(const QByteArray& text) {
     QString out;
     out.reserve(text.size());

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 // Sum of the unsigned byte values, no modulus; 0 for an empty text.
 int ComputeChecksum(const QByteArray& text);
 
@@ -30,6 +32,10 @@ TReplyCheck VerifyReply(const QByteArray& line);
 // Splits text at every character of separators; fields count from 1. index 0 counts the fields,
 // index -n returns field n with the rest of the text and sets index to n. A failed read leaves field unchanged.
 bool GetField(const QString& text, const QString& separators, QString& field, int& index);
+// Field number of a ";"-separated reply; nothing when the reply has fewer fields.
+std::optional<QString> ReplyField(const QString& reply, int number);
+// That field as an integer (blanks around it allowed); nothing when it is missing or no integer.
+std::optional<int> ReplyIntField(const QString& reply, int number);
 
 // Characters below 32 or above 126 become "<code>", so debug lines can be shown.
 QString EscapeControlChars(const QByteArray& text);

@@ -5,6 +5,7 @@
 #include "deviceselect.h"
 #include "language.h"
 #include "messagesink.h"
+#include "programicon.h"
 #include "questionbox.h"
 #include "settingscatalogue.h"
 #include "settingsform.h"
@@ -23,8 +24,12 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMap>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -69,6 +74,7 @@ void TForm1::RegisterWindow(int clientID, TWindowFactory factory) {
 TForm1::TForm1(const QStringList& args, QWidget* parent)
     : QMainWindow(parent), FSession(*this, ParseCommandLine(args).ServiceMode) {
     FContext = std::make_unique<TShellContext>(TShellContext{FSession.Settings(), FSession.Clients()});
+    setWindowIcon(ProgramIcon());
 
     FMdiArea = new QMdiArea;
     FStatusPanel = new TStatusPanel;
@@ -98,6 +104,13 @@ TForm1::TForm1(const QStringList& args, QWidget* parent)
     StatusViewChanged(FSession.Decoder().ResetStatusPanel());
     Retranslate();
     UpdateCaption();
+    // Whoever switches the language (the settings, the settings editor on saving), every window follows.
+    connect(&TLanguage::Instance(), &TLanguage::languageChanged, this, [this] {
+        Retranslate();
+        for (const auto& window : FWindows)
+            if (window)
+                window->SwitchLanguage();
+    });
 }
 
 TForm1::~TForm1() {
@@ -279,12 +292,9 @@ void TForm1::ApplySettings(bool first, bool load) {
         RestoreGeometry();
         ReopenWindows();
     }
+    // The switch retranslates this window and every device window (see the constructor).
     TLanguage::Instance().SwitchTo(
         TLanguage::LanguageNameForIndex(Settings().GetInt(QStringLiteral("General/ProgLang"))));
-    Retranslate();
-    for (const auto& window : FWindows)
-        if (window)
-            window->SwitchLanguage();
     FSession.ApplyConnectionSettings(first);
 }
 
@@ -476,12 +486,33 @@ void TForm1::actHandbuchExecute() {
 }
 
 void TForm1::actUeberExecute() {
-    QMessageBox box(this);
+    // A dialog of its own: a message box sizes itself to its text and cut the caption.
+    QDialog box(this);
+    box.setObjectName(QStringLiteral("AboutBox"));
     box.setWindowTitle(_("Über Ventrolab"));
-    box.setIconPixmap(windowIcon().pixmap(48, 48));
-    box.setText(QStringLiteral("<b>Ventrolab</b>"));
-    box.setInformativeText(FormatText(_("Version %s"), {VersionText()}) + QLatin1Char('\n') +
-                           _("Steuer- und Serviceprogramm für das Luftionen-Messgerät QT552V3"));
+    auto* icon = new QLabel(&box);
+    icon->setPixmap(windowIcon().pixmap(48, 48));
+    auto* name = new QLabel(QStringLiteral("<b>Ventrolab</b>"), &box);
+    QFont big = name->font();
+    big.setPointSizeF(big.pointSizeF() * 1.4);
+    name->setFont(big);
+    auto* text = new QLabel(FormatText(_("Version %s"), {VersionText()}) + QLatin1Char('\n') +
+                                _("Steuer- und Serviceprogramm für das Luftionen-Messgerät QT552V3"),
+                            &box);
+    text->setObjectName(QStringLiteral("lblAboutText"));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &box);
+    connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(name);
+    texts->addWidget(text);
+    auto* row = new QHBoxLayout;
+    row->addWidget(icon, 0, Qt::AlignTop);
+    row->addSpacing(12);
+    row->addLayout(texts, 1);
+    auto* layout = new QVBoxLayout(&box);
+    layout->addLayout(row);
+    layout->addWidget(buttons);
+    box.setMinimumWidth(std::max(420, box.fontMetrics().horizontalAdvance(box.windowTitle()) + 160));
     box.exec();
 }
 

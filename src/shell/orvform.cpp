@@ -1,6 +1,7 @@
 // The device window base: geometry memory, the client table flag and the owner-drawn status line.
 #include "orvform.h"
 
+#include "language.h"
 #include "settingsmanager.h"
 #include "windowplacement.h"
 
@@ -58,13 +59,27 @@ QList<QRect> AvailableScreens() {
     return screens;
 }
 
-TOrvForm::TOrvForm(TShellContext& context, QWidget* parent) : QWidget(parent), FContext(context) {}
+TOrvForm::TOrvForm(TShellContext& context, QWidget* parent) : QWidget(parent), FContext(context) {
+    connect(&TLanguage::Instance(), &TLanguage::languageChanged, this, [this] {
+        if (FStatusSource) {
+            FStatusText = FStatusSource();
+            if (FStatusLine)
+                FStatusLine->update();
+        }
+    });
+}
 
 void TOrvForm::ShowStatus(const QString& text, bool alarm) {
+    FStatusSource = nullptr;
     FStatusText = text;
     FStatusAlarm = alarm;
     if (FStatusLine)
         FStatusLine->update();
+}
+
+void TOrvForm::ShowStatus(const std::function<QString()>& text, bool alarm) {
+    ShowStatus(text(), alarm);
+    FStatusSource = text;
 }
 
 void TOrvForm::SetOnOffLine(bool) {}

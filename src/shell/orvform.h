@@ -9,6 +9,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class QStatusBar;
 class TSettingsManager;
 
@@ -37,6 +39,8 @@ public:
     // Stores the status text and flag (red when alarm) and redraws the status line.
     virtual void ShowStatus(const QString& text, bool alarm);
     void ShowStatus(const QString& text) { ShowStatus(text, false); }
+    // A status text made again in the new language at every language switch (text() translates).
+    void ShowStatus(const std::function<QString()>& text, bool alarm);
     QString StatusText() const { return FStatusText; }
     bool StatusAlarm() const { return FStatusAlarm; }
 
@@ -60,6 +64,7 @@ protected:
     int FClientID = -1; // set by the derived window's constructor
     QString FStatusText;
     bool FStatusAlarm = false;
+    std::function<QString()> FStatusSource;
 
 private:
     // The widget whose geometry is remembered: the MDI subwindow around this window, or the window itself.

@@ -3,6 +3,7 @@
 // 1024x768 in either language, and window positions that neither drift nor leave the screen. Runs on an
 // offscreen screen of 1024x768 with window frames; set VENTROLAB_SHOTS to a folder to get the pictures.
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -10,6 +11,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -194,6 +196,35 @@ private Q_SLOTS:
         QCOMPARE(runs[0], (QList<int>{40, 30, 900, 600, 20, 10, 400, 300, 100, 200, 500, 300}));
         QCOMPARE(runs[1], runs[0]);
         QCOMPARE(runs[2], runs[0]);
+    }
+
+    // The about box is wide enough for its caption and keeps its text on whole lines.
+    void aboutBox() {
+        TProgram p;
+        p.WriteIni("[settings/General]\r\nConfirmExit=0\r\nProgLang=English\r\n");
+        TForm1 w({QStringLiteral("-C"), p.Ini});
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        int width = 0;
+        int titleWidth = 0;
+        int textWidth = 0;
+        int textNeeds = 0;
+        QTimer::singleShot(200, [&] {
+            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            Shot(*box, QStringLiteral("about"));
+            width = box->width();
+            titleWidth = box->fontMetrics().horizontalAdvance(box->windowTitle());
+            auto* text = box->findChild<QLabel*>(QStringLiteral("lblAboutText"));
+            textWidth = text->width();
+            textNeeds = text->sizeHint().width();
+            box->reject();
+        });
+        w.actUeber->trigger();
+        QVERIFY(width > titleWidth + 100);
+        QVERIFY(textWidth >= textNeeds);
+        w.CloseWithoutConfirmation();
     }
 
     // A position off every screen is moved back so the title bar can be reached.
