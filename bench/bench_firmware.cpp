@@ -22,7 +22,9 @@
 #include <functional>
 
 namespace {
-double ProcessCpuSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
+double ProcessCpuSeconds() {
+    return double(std::clock()) / CLOCKS_PER_SEC;
+}
 
 bool RunUntil(const std::function<bool()>& done, int ms) {
     QElapsedTimer t;
