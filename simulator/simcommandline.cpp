@@ -124,6 +124,7 @@ TSimParse ParseSimCommandLine(const QStringList& arguments, TSimCommandLine& res
         {"gateway", "Gateway address.", "text", FromAnsi(st.Network.Gateway)},
         {"neg-ions", "Negative ions per cm3.", "n", num(st.NegIons)},
         {"pos-ions", "Positive ions per cm3.", "n", num(st.PosIons)},
+        {"error-entries", "Entries in the error memory at start.", "n", num(st.ErrorEntries)},
         {"fixed", "Reply exactly the values given: no drift, running time frozen."},
         {"seed", "Seed of the value drift.", "n", num(defaults.Seed)},
         {"no-reply-every", "Stay silent on every Nth accepted command (from the FIRSTth).", "N[,FIRST]"},
@@ -194,6 +195,7 @@ TSimParse ParseSimCommandLine(const QStringList& arguments, TSimCommandLine& res
         s.Network.Gateway = ToAnsi(parser.value("gateway"));
         s.NegIons = IntValue(parser, "neg-ions", 0, INT_MAX);
         s.PosIons = IntValue(parser, "pos-ions", 0, INT_MAX);
+        s.ErrorEntries = IntValue(parser, "error-entries", 0, 65534);
         s.Varying = !has("fixed");
         TSimFaults& f = result.Options.Faults;
         if (has("no-reply-every"))

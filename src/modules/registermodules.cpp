@@ -3,9 +3,18 @@
 
 #include "einstellungwindow.h"
 #include "mainwindow.h"
+#include "servicewindow.h"
+#include "sysmeld.h"
+#include "tcwindow.h"
 #include "updatewindow.h"
 
 void RegisterModuleWindows() {
+    TForm1::RegisterWindow(TTextConfig::ClientID, [](TShellContext& context, TForm1& main) -> TOrvForm* {
+        return new Tftc(context, main);
+    });
+    TForm1::RegisterWindow(TErrorMemory::ClientID, [](TShellContext& context, TForm1& main) -> TOrvForm* {
+        return new TfService(context, main, [&main] { main.OpenWindow(TfSysMeld::SysMeldClientID); });
+    });
     TForm1::RegisterWindow(1, [](TShellContext& c, TForm1& m) { return new TfEinstellung(c, m); });
     TForm1::RegisterWindow(4, [](TShellContext& c, TForm1& m) { return new TfUpdate(c, m); });
 }

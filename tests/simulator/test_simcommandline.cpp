@@ -76,7 +76,9 @@ private Q_SLOTS:
                                   "--locked",
                                   "--exit-after",
                                   "9",
-                                  "--verbose"};
+                                  "--verbose",
+                                  "--error-entries",
+                                  "300"};
         QCOMPARE(Parse(args, c, text), TSimParse::Run);
         const TSimOptions& o = c.Options;
         QCOMPARE(o.DeviceDir, "/tmp/d");
@@ -104,6 +106,7 @@ private Q_SLOTS:
         QVERIFY(o.Faults.PortLocked);
         QCOMPARE(c.ExitAfterS, 9.0);
         QVERIFY(c.Verbose);
+        QCOMPARE(o.State.ErrorEntries, 300);
     }
 
     void errors_data() {
@@ -121,6 +124,7 @@ private Q_SLOTS:
         QTest::newRow("zero unplug time") << QStringList{"--unplug-after", "0"} << "--unplug-after";
         QTest::newRow("unknown option") << QStringList{"--colour"} << "colour";
         QTest::newRow("missing value") << QStringList{"--serial"} << "serial";
+        QTest::newRow("error entries above 65534") << QStringList{"--error-entries", "65535"} << "--error-entries";
         QTest::newRow("stray argument") << QStringList{"extra"} << "extra";
     }
     void errors() {

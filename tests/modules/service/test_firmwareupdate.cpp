@@ -25,7 +25,7 @@ struct TQuietView : TSessionView {
 
 // The session's host for the update, recording what the update asks of the program around it, with a clock
 // that may run faster than real time.
-class TRecordingHost : public TSessionFirmwareHost {
+class TRecordingFirmwareHost : public TSessionFirmwareHost {
 public:
     using TSessionFirmwareHost::TSessionFirmwareHost;
     QStringList Calls;
@@ -85,7 +85,7 @@ struct TRig {
     std::unique_ptr<TQt552Simulator> Sim;
     TQuietView View;
     std::unique_ptr<TSession> Session;
-    std::unique_ptr<TRecordingHost> Host;
+    std::unique_ptr<TRecordingFirmwareHost> Host;
     std::unique_ptr<TFirmwareUpdate> Update;
     QStringList Messages;
     QList<QColor> Colours;
@@ -106,7 +106,7 @@ struct TRig {
             qFatal("simulator: %s", qPrintable(Sim->ErrorText()));
         Session = std::make_unique<TSession>(View, true, Discovery);
         Session->Start();
-        Host = std::make_unique<TRecordingHost>(*Session, Discovery);
+        Host = std::make_unique<TRecordingFirmwareHost>(*Session, Discovery);
         Update = std::make_unique<TFirmwareUpdate>(*Session, *Host);
         Session->SetClient(TFirmwareUpdate::kClientID, Update.get());
         Session->Clients()[TFirmwareUpdate::kClientID].isOpen = true;
