@@ -149,6 +149,7 @@ TSimParse ParseSimCommandLine(const QStringList& arguments, TSimCommandLine& res
         {"boot-bad-checksum", "The bootloader's checksum byte is one too high."},
         {"boot-absent", "\"SAR;\" is answered but no bootloader appears."},
         {"exit-after", "Stop after this many seconds.", "s"},
+        {"parent-pid", "Stop when this process, the one that started the simulator, ends.", "pid"},
         {"verbose", "Log the traffic to standard error."},
     };
     parser.addOptions(options);
@@ -229,6 +230,8 @@ TSimParse ParseSimCommandLine(const QStringList& arguments, TSimCommandLine& res
         b.Absent = has("boot-absent");
         if (has("exit-after"))
             result.ExitAfterS = DoubleValue(parser, "exit-after", 0.001, 1e9);
+        if (has("parent-pid"))
+            result.ParentPid = IntValue(parser, "parent-pid", 1, INT_MAX);
         result.Verbose = has("verbose");
     } catch (const TOptionError& e) {
         text = e.Text;
