@@ -17,6 +17,7 @@
 #include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -55,12 +56,15 @@ QByteArray ChecksumDigits(int sum) {
 
 } // namespace
 
-bool TQt552Simulator::TCounter::Hit() {
-    if (Rule.Every <= 0)
+bool IsEveryEvent(const TSimEvery& rule, qint64 count) {
+    if (rule.Every <= 0)
         return false;
-    ++Count;
-    const int first = Rule.First > 0 ? Rule.First : Rule.Every;
-    return Count >= first && (Count - first) % Rule.Every == 0;
+    const int first = rule.First > 0 ? rule.First : rule.Every;
+    return count >= first && (count - first) % rule.Every == 0;
+}
+
+bool TQt552Simulator::TCounter::Hit() {
+    return Rule.Every > 0 && IsEveryEvent(Rule, ++Count);
 }
 
 TQt552Simulator::TQt552Simulator(const TSimOptions& options)
@@ -200,6 +204,11 @@ void TQt552Simulator::SetSerialNo(const QByteArray& serialNo) {
 double TQt552Simulator::Uptime() const {
     std::lock_guard lock(FLock);
     return std::chrono::duration<double>(TClock::now() - FStarted).count();
+}
+
+void TQt552Simulator::DamageNextReply() {
+    std::lock_guard lock(FLock);
+    FDamageNext = true;
 }
 
 TSimFaults TQt552Simulator::Faults() const {
@@ -657,6 +666,7 @@ std::optional<QByteArray> TQt552Simulator::Answer(const QByteArray& line) {
     TSimHandler handler;
     {
         std::lock_guard lock(FLock);
+        FDamageNext = false;
         ++FCommands;
         const auto found = FHandlers.find(request.Command.left(3));
         if (found == FHandlers.end())
@@ -689,7 +699,8 @@ void TQt552Simulator::HandleLine(const QByteArray& line, TClock::time_point line
                 faults = FFaults;
                 debug = FDebugLine.Hit();
                 noise = FNoise.Hit();
-                bad = FBadChecksum.Hit();
+                const bool damaged = std::exchange(FDamageNext, false);
+                bad = FBadChecksum.Hit() || damaged;
                 ++FReplies;
             }
             QByteArray frame = *reply;

@@ -40,7 +40,9 @@ struct TSimState {
     double BatteryVoltage = 3.95;
     int BatteryCode = 4;
     int BatteryPercent = 87;
-    int ClimateMode = 0; // 0 temperature + humidity, 1 temperature only, 2 none
+    double BackupVoltage = 3.02;               // the clock's backup battery
+    QByteArray BackupCheckDate = "14.03.2026"; // its last check, "dd.mm.yyyy"
+    int ClimateMode = 0;                       // 0 temperature + humidity, 1 temperature only, 2 none
     double Temperature = 22.4;
     QByteArray TemperatureUnit = "\xB0"
                                  "C";
@@ -52,6 +54,9 @@ struct TSimState {
     int NegIons = 1850;
     int PosIons = 2100;
     int ErrorEntries = 40; // entries in the error memory at start
+    // Measurement files at start and records in each, the header record included (datacommands.cpp).
+    int DataFiles = 3;
+    int DataRecords = 250;
     // Off: every reply is exactly the state above (running time frozen), for tests that compare texts.
     bool Varying = true;
 };
@@ -63,11 +68,16 @@ struct TSimEvery {
     int First = 0;
 };
 
+// Whether the count-th event (counted from 1) is one of rule's.
+bool IsEveryEvent(const TSimEvery& rule, qint64 count);
+
 struct TSimFaults {
-    TSimEvery NoReply;                        // counts accepted commands (good checksum, known command)
-    TSimEvery BadChecksum;                    // counts replies
-    TSimEvery DebugLine;                      // counts replies; the line goes out before the reply
-    TSimEvery Noise;                          // counts replies; the bytes go out before the reply
+    TSimEvery NoReply;     // counts accepted commands (good checksum, known command)
+    TSimEvery BadChecksum; // counts replies
+    TSimEvery DebugLine;   // counts replies; the line goes out before the reply
+    TSimEvery Noise;       // counts replies; the bytes go out before the reply
+    // Counts "GDR" replies with a record: the instrument's walk moves on, then the reply is damaged.
+    TSimEvery DamagedRecord;
     QByteArray DebugText = "TIM;Batterie ok"; // sent as it stands, followed by CR LF
     QByteArray NoiseBytes = QByteArray("\x00\x11\x13\x1b", 4);
     int NoiseGapMs = 0; // silence after the noise, so a receiver can drop a printable fragment
@@ -136,6 +146,9 @@ public:
     void SetVarying(bool varying);
     // Seconds since Start, for handlers whose values change with time.
     double Uptime() const;
+    // From a handler: the reply it returns gets a wrong checksum, as if damaged on the line after the
+    // instrument had acted on the command.
+    void DamageNextReply();
 
     // Fault switches, thread-safe; setting one restarts its count.
     TSimFaults Faults() const;
@@ -216,6 +229,7 @@ private:
     TSimState FState;
     TSimFaults FFaults;
     TCounter FNoReply, FBadChecksum, FDebugLine, FNoise;
+    bool FDamageNext = false;
     std::map<QByteArray, TSimHandler> FHandlers;
     QByteArrayList FReceived;
     int FCommands = 0;

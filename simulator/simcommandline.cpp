@@ -112,6 +112,7 @@ TSimParse ParseSimCommandLine(const QStringList& arguments, TSimCommandLine& res
         {"battery-voltage", "Battery voltage.", "volts", num(st.BatteryVoltage)},
         {"battery-code", "Battery charge code 0-5.", "n", num(st.BatteryCode)},
         {"battery-percent", "Battery charge, percent.", "n", num(st.BatteryPercent)},
+        {"backup-voltage", "Voltage of the clock's backup battery.", "volts", num(st.BackupVoltage)},
         {"climate-mode", "0 temperature and humidity, 1 temperature only, 2 none.", "n", num(st.ClimateMode)},
         {"temperature", "Temperature.", "value", num(st.Temperature)},
         {"humidity", "Relative humidity.", "value", num(st.Humidity)},
@@ -125,10 +126,17 @@ TSimParse ParseSimCommandLine(const QStringList& arguments, TSimCommandLine& res
         {"neg-ions", "Negative ions per cm3.", "n", num(st.NegIons)},
         {"pos-ions", "Positive ions per cm3.", "n", num(st.PosIons)},
         {"error-entries", "Entries in the error memory at start.", "n", num(st.ErrorEntries)},
+        {"data-files", "Measurement files in the instrument.", "n", num(st.DataFiles)},
+        {"data-records", "Records in each measurement file, the header record included (up to 100000).", "n",
+         num(st.DataRecords)},
         {"fixed", "Reply exactly the values given: no drift, running time frozen."},
         {"seed", "Seed of the value drift.", "n", num(defaults.Seed)},
         {"no-reply-every", "Stay silent on every Nth accepted command (from the FIRSTth).", "N[,FIRST]"},
         {"bad-checksum-every", "Wrong checksum on every Nth reply.", "N[,FIRST]"},
+        {"damage-record-every",
+         "Damage every Nth record reply on the line after the file walk has moved on (the retry brings the "
+         "next record).",
+         "N[,FIRST]"},
         {"debug-line-every", "A debug line before every Nth reply.", "N[,FIRST]"},
         {"debug-text", "The debug line, sent as given plus CR LF.", "text",
          FromAnsi(defaults.Faults.DebugText)},
@@ -184,6 +192,7 @@ TSimParse ParseSimCommandLine(const QStringList& arguments, TSimCommandLine& res
         s.BatteryVoltage = DoubleValue(parser, "battery-voltage", 0, 99);
         s.BatteryCode = IntValue(parser, "battery-code", 0, 99);
         s.BatteryPercent = IntValue(parser, "battery-percent", 0, 100);
+        s.BackupVoltage = DoubleValue(parser, "backup-voltage", 0, 9);
         s.ClimateMode = IntValue(parser, "climate-mode", 0, 9);
         s.Temperature = DoubleValue(parser, "temperature", -99, 199);
         s.Humidity = DoubleValue(parser, "humidity", 0, 100);
@@ -197,12 +206,16 @@ TSimParse ParseSimCommandLine(const QStringList& arguments, TSimCommandLine& res
         s.NegIons = IntValue(parser, "neg-ions", 0, INT_MAX);
         s.PosIons = IntValue(parser, "pos-ions", 0, INT_MAX);
         s.ErrorEntries = IntValue(parser, "error-entries", 0, 65534);
+        s.DataFiles = IntValue(parser, "data-files", 0, 9999);
+        s.DataRecords = IntValue(parser, "data-records", 0, 100000);
         s.Varying = !has("fixed");
         TSimFaults& f = result.Options.Faults;
         if (has("no-reply-every"))
             f.NoReply = EveryValue(parser, "no-reply-every");
         if (has("bad-checksum-every"))
             f.BadChecksum = EveryValue(parser, "bad-checksum-every");
+        if (has("damage-record-every"))
+            f.DamagedRecord = EveryValue(parser, "damage-record-every");
         if (has("debug-line-every"))
             f.DebugLine = EveryValue(parser, "debug-line-every");
         f.DebugText = Unescape(parser.value("debug-text"));
