@@ -9,8 +9,8 @@
 #include "servicewindow.h"
 #include "sysmeld.h"
 #include "tcwindow.h"
-#include "zaehlerwindow.h"
 #include "updatewindow.h"
+#include "zaehlerwindow.h"
 
 void RegisterModuleWindows() {
     TForm1::RegisterWindow(TTextConfig::ClientID, [](TShellContext& context, TForm1& main) -> TOrvForm* {
