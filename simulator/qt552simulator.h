@@ -2,6 +2,8 @@
 // directory while plugged in, and injects the link faults tests need.
 #pragma once
 
+#include "bootloader.h"
+
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QList>
@@ -14,6 +16,7 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -95,6 +98,9 @@ struct TSimOptions {
     quint32 Seed = 552;
     TSimState State;
     TSimFaults Faults;
+    TSimBootFaults BootFaults;
+    bool StartInBootloader = false; // plugs in as the bootloader, as after "SAR;"
+    int BootSwitchMs = 300;         // from leaving USB to coming back as bootloader or instrument
 };
 
 // One received command: the command text as the program framed it (without the ";" and checksum that the
@@ -165,6 +171,15 @@ public:
     QString PortName() const;       // the pty slave while plugged in, else empty
     QString DeviceFilePath() const; // while plugged in and registered, else empty
 
+    // The bootloader (firmware update). Enter is called by the "SAR;" handler: once its reply is out, the
+    // instrument leaves USB and comes back as the bootloader; the bootloader's run sequence brings the
+    // instrument back the same way. From another thread they act at once, before Start they set how it
+    // starts.
+    TSimBootloader& Bootloader() { return *FBootloader; }
+    void EnterBootloader();
+    void LeaveBootloader();
+    bool InBootloader() const;
+
     // Called on the simulator's thread at every plug (true, port) and unplug (false, old port).
     void SetPlugCallback(std::function<void(bool plugged, const QString& port)> callback);
     // Called on the simulator's thread with "<- line" for every received line and "-> bytes" for output.
@@ -203,6 +218,9 @@ private:
     std::chrono::nanoseconds ByteTime() const;
     void ArmCycle(bool unplugged);
     void Traffic(const QByteArray& text);
+    void RequestMode(bool bootloader);
+    void SwitchMode(bool bootloader);
+    void HandleBootInput(const char* data, qsizetype size, TClock::time_point now);
 
     const TSimOptions FOptions;
 
@@ -223,6 +241,8 @@ private:
     std::function<void(bool, const QString&)> FPlugCallback;
     std::function<void(const QByteArray&)> FTrafficCallback;
     std::deque<std::packaged_task<void()>> FTasks;
+    std::unique_ptr<TSimBootloader> FBootloader;
+    bool FBootMode = false;
     std::optional<TClock::time_point> FUnplugAt;
     std::optional<TClock::time_point> FReplugAt;
     TClock::time_point FStarted;
@@ -237,6 +257,7 @@ private:
     int FWakeRead = -1;
     int FWakeWrite = -1;
     QByteArray FInput;
+    std::optional<bool> FPendingMode; // switched to once the reply being sent is out
     std::optional<TClock::time_point> FLineStart;
     TClock::time_point FInputFreeAt;
     TClock::time_point FOutputFreeAt;

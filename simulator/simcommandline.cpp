@@ -149,6 +149,13 @@ TSimParse ParseSimCommandLine(const QStringList& arguments, TSimCommandLine& res
         {"replug-after", "Plug in again this many seconds after an unplug.", "s"},
         {"unplug-repeat", "Repeat the unplug/replug cycle."},
         {"locked", "The port exists but cannot be opened."},
+        {"bootloader", "Start as the bootloader (as after \"SAR;\")."},
+        {"boot-switch", "Time to leave USB and come back as bootloader or instrument, ms.", "ms",
+         num(defaults.BootSwitchMs)},
+        {"boot-nak-block", "The bootloader answers this block number with 0x15.", "n"},
+        {"boot-silent-from", "The bootloader answers nothing from this block number on.", "n"},
+        {"boot-bad-checksum", "The bootloader's checksum byte is one too high."},
+        {"boot-absent", "\"SAR;\" is answered but no bootloader appears."},
         {"exit-after", "Stop after this many seconds.", "s"},
         {"parent-pid", "Stop when this process, the one that started the simulator, ends.", "pid"},
         {"verbose", "Log the traffic to standard error."},
@@ -225,6 +232,15 @@ TSimParse ParseSimCommandLine(const QStringList& arguments, TSimCommandLine& res
             f.ReplugAfterS = DoubleValue(parser, "replug-after", 0.001, 1e6);
         f.UnplugRepeat = has("unplug-repeat");
         f.PortLocked = has("locked");
+        result.Options.StartInBootloader = has("bootloader");
+        result.Options.BootSwitchMs = IntValue(parser, "boot-switch", 0, 60000);
+        TSimBootFaults& b = result.Options.BootFaults;
+        if (has("boot-nak-block"))
+            b.NakBlock = IntValue(parser, "boot-nak-block", 0, 0xFFFE);
+        if (has("boot-silent-from"))
+            b.SilentFromBlock = IntValue(parser, "boot-silent-from", 0, 0xFFFE);
+        b.BadChecksum = has("boot-bad-checksum");
+        b.Absent = has("boot-absent");
         if (has("exit-after"))
             result.ExitAfterS = DoubleValue(parser, "exit-after", 0.001, 1e9);
         if (has("parent-pid"))

@@ -10,4 +10,5 @@ void RegisterBuiltinCommands(TQt552Simulator& sim, quint32 seed) {
     RegisterSettingsCommands(sim);
     RegisterServiceCommands(sim);
     RegisterDataCommands(sim);
+    RegisterFirmwareCommands(sim);
 }

@@ -9,6 +9,7 @@
 #include "servicewindow.h"
 #include "sysmeld.h"
 #include "tcwindow.h"
+#include "updatewindow.h"
 #include "zaehlerwindow.h"
 
 void RegisterModuleWindows() {
@@ -24,4 +25,5 @@ void RegisterModuleWindows() {
     TForm1::RegisterWindow(TMemMon::ClientID, [](TShellContext& c, TForm1& m) { return new TfMem(c, m); });
     TForm1::RegisterWindow(TKalib::ClientID, [](TShellContext& c, TForm1& m) { return new TfKalib(c, m); });
     TForm1::RegisterWindow(9, [](TShellContext& c, TForm1& m) { return new TfMesswertdaten(c, m); });
+    TForm1::RegisterWindow(4, [](TShellContext& c, TForm1& m) { return new TfUpdate(c, m); });
 }
