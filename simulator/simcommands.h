@@ -17,6 +17,11 @@ void RegisterErrorCommands(TQt552Simulator& sim, quint32 seed);
 void RegisterPresetCommands(TQt552Simulator& sim);
 // "GS?"/"SS?" device settings and "GIL" language names.
 void RegisterSettingsCommands(TQt552Simulator& sim);
+// Adjustment data ("GCx"/"SCx", "SMA", "SAB", "SAT"), production data and counters ("GLx"/"SLx") and the
+// memory monitor's memories ("GHM"/"SHM"), each with stored state.
+void RegisterServiceCommands(TQt552Simulator& sim);
+// "SAR" (switch into the bootloader for a firmware update).
+void RegisterFirmwareCommands(TQt552Simulator& sim);
 
 // Measuring range index of an ion concentration: the finest of the eight ranges whose full scale holds it.
 int IonRangeIndex(qint64 ions);
