@@ -93,6 +93,23 @@ bool GetField(const QString& text, const QString& separators, QString& field, in
     return false;
 }
 
+std::optional<QString> ReplyField(const QString& text, int number) {
+    QString field;
+    int index = number;
+    if (number <= 0 || !GetField(text, QStringLiteral(";"), field, index))
+        return std::nullopt;
+    return field;
+}
+
+std::optional<int> ReplyIntField(const QString& text, int number) {
+    const std::optional<QString> field = ReplyField(text, number);
+    if (!field)
+        return std::nullopt;
+    bool ok = false;
+    const int value = field->trimmed().toInt(&ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
 QString EscapeControlChars(const QByteArray& text) {
     QString out;
     out.reserve(text.size());
@@ -109,7 +126,9 @@ QString EscapeControlChars(const QByteArray& text) {
     return out;
 }
 
-QString FlagText(bool flag) { return flag ? QStringLiteral("1") : QStringLiteral("0"); }
+QString FlagText(bool flag) {
+    return flag ? QStringLiteral("1") : QStringLiteral("0");
+}
 
 QString FormatDuration(int seconds, bool hoursAlways) {
     const auto two = [](int v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); };

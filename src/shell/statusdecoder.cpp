@@ -10,7 +10,6 @@
 
 namespace {
 
-const QString Separator = QStringLiteral(";");
 const QString Unknown = QStringLiteral("???");
 
 // Colours as the instrument's documentation gives them: blue, green, red bytes from the top.
@@ -63,25 +62,8 @@ std::optional<QColor> ChargeColour(int code) {
     }
 }
 
-std::optional<QString> Field(const QString& text, int number) {
-    QString field;
-    int index = number;
-    if (!GetField(text, Separator, field, index))
-        return std::nullopt;
-    return field;
-}
-
 QString FieldOrEmpty(const QString& text, int number) {
-    return Field(text, number).value_or(QString());
-}
-
-std::optional<int> IntField(const QString& text, int number) {
-    const std::optional<QString> field = Field(text, number);
-    if (!field)
-        return std::nullopt;
-    bool ok = false;
-    const int value = field->trimmed().toInt(&ok);
-    return ok ? std::optional<int>(value) : std::nullopt;
+    return ReplyField(text, number).value_or(QString());
 }
 
 std::optional<int> ToInt(const QString& text) {
@@ -157,7 +139,7 @@ TStatusView TStatusDecoder::DecodeStatusReply(int status, int /*tag*/, const QSt
 
 TStatusView TStatusDecoder::DecodeIdentity(const QString& text) {
     TStatusView view;
-    bool valid = Field(text, 1) == QStringLiteral("TID");
+    bool valid = ReplyField(text, 1) == QStringLiteral("TID");
     FFirmware.Patch = -1;
     const QString version = FieldOrEmpty(text, 3);
     const QStringList parts = version.split(QLatin1Char('.'));
@@ -166,7 +148,7 @@ TStatusView TStatusDecoder::DecodeIdentity(const QString& text) {
     if (parts.size() > 2)
         FFirmware.Patch = ToInt(parts.at(2)).value_or(FFirmware.Patch);
     valid = valid && major && minor;
-    if (const std::optional<int> languages = IntField(text, 6))
+    if (const std::optional<int> languages = ReplyIntField(text, 6))
         FLanguageCount = *languages;
     FFirmware.Major = valid ? *major : 0;
     FFirmware.Minor = valid ? *minor : 0;
@@ -180,7 +162,7 @@ TStatusView TStatusDecoder::DecodeIdentity(const QString& text) {
 
 TStatusView TStatusDecoder::DecodeSerialNumber(const QString& text) {
     TStatusView view;
-    if (const std::optional<QString> serial = Field(text, 2)) {
+    if (const std::optional<QString> serial = ReplyField(text, 2)) {
         FSerialNumber = *serial;
         view.SerNr = *serial;
         view.RefreshCaption = true;
@@ -190,7 +172,7 @@ TStatusView TStatusDecoder::DecodeSerialNumber(const QString& text) {
 
 TStatusView TStatusDecoder::DecodeClimate(const QString& text) {
     TStatusView view;
-    const std::optional<int> mode = IntField(text, 2);
+    const std::optional<int> mode = ReplyIntField(text, 2);
     if (!mode || *mode < 0 || *mode > 1) {
         FTemp = FFeuchte = QString();
         view.TempUnit = view.FeuchteUnit = QString();
@@ -200,7 +182,7 @@ TStatusView TStatusDecoder::DecodeClimate(const QString& text) {
         FFeuchte = *mode == 0 ? FieldOrEmpty(text, 5) : QString();
         view.FeuchteUnit = *mode == 0 ? FieldOrEmpty(text, 6) : QString();
     }
-    const std::optional<int> pressureFlag = IntField(text, 7);
+    const std::optional<int> pressureFlag = ReplyIntField(text, 7);
     FDruck = pressureFlag && *pressureFlag > 0 ? FieldOrEmpty(text, 8) : QString();
     DrawClimate(view);
     return view;
@@ -216,13 +198,13 @@ TStatusView TStatusDecoder::DecodeBattery(const QString& text) {
     TStatusView view;
     FVoltage = FieldOrEmpty(text, 2);
     DrawVoltage(view);
-    if (const std::optional<int> code = IntField(text, 4)) {
+    if (const std::optional<int> code = ReplyIntField(text, 4)) {
         FChargeCode = *code;
         if (const std::optional<QColor> colour = ChargeColour(*code))
             view.BattColor = *colour;
         DrawBatteryLabel(view);
     }
-    view.BattPercent = IntField(text, 5).value_or(0);
+    view.BattPercent = ReplyIntField(text, 5).value_or(0);
     return view;
 }
 
@@ -240,11 +222,11 @@ void TStatusDecoder::DrawBatteryLabel(TStatusView& view) const {
 TStatusView TStatusDecoder::DecodeState(const QString& text) {
     TStatusView view;
     view.Gesamt = FieldOrEmpty(text, 2);
-    if (const std::optional<int> state = IntField(text, 3)) {
+    if (const std::optional<int> state = ReplyIntField(text, 3)) {
         FOperatingState = *state;
         view.Merge(ShowDeviceState(*state));
     }
-    FAlarmCode = IntField(text, 4).value_or(FAlarmCode);
+    FAlarmCode = ReplyIntField(text, 4).value_or(FAlarmCode);
     if (FAlarmCode != FLastAlarmCode) {
         if (FAlarmCode > 0 && !FAlarmShown) {
             FAlarmShown = true;
@@ -287,14 +269,14 @@ void TStatusDecoder::DrawState(int state, TStatusView& view) const {
 
 TStatusView TStatusDecoder::DecodeNetwork(const QString& text) {
     TNetwork network;
-    if (const std::optional<int> connected = IntField(text, 2))
+    if (const std::optional<int> connected = ReplyIntField(text, 2))
         network.Connected = *connected != 0;
-    if (const std::optional<int> dhcp = IntField(text, 3))
+    if (const std::optional<int> dhcp = ReplyIntField(text, 3))
         network.Dhcp = *dhcp != 0;
-    if (const std::optional<QString> address = Field(text, 4))
+    if (const std::optional<QString> address = ReplyField(text, 4))
         network.Address = address->trimmed();
-    network.PrefixLength = IntField(text, 5).value_or(network.PrefixLength);
-    if (const std::optional<QString> gateway = Field(text, 6))
+    network.PrefixLength = ReplyIntField(text, 5).value_or(network.PrefixLength);
+    if (const std::optional<QString> gateway = ReplyField(text, 6))
         network.Gateway = gateway->trimmed();
     FNetwork = network;
 
