@@ -6,8 +6,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
-#include <QPushButton>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,6 +24,7 @@
 #include "settingsmanager.h"
 #include "statusbar.h"
 #include "sysmeld.h"
+#include "testprogram.h"
 #include "waituntil.h"
 
 #include <list>
@@ -55,67 +56,6 @@ public:
 private:
     TForm1& FMain;
 };
-
-TSimOptions SimOptions(const QString& dir, const QByteArray& serial, const QString& file) {
-    TSimOptions o;
-    o.DeviceDir = dir;
-    o.DeviceFileName = file;
-    o.State.SerialNo = serial;
-    o.State.Varying = false;
-    return o;
-}
-
-struct TProgram {
-    QTemporaryDir Dir;
-    QString DeviceDir;
-    QString Ini;
-    std::list<std::unique_ptr<TQt552Simulator>> Sims;
-    std::unique_ptr<TForm1> Window;
-
-    explicit TProgram(const QByteArray& iniText = "[settings/General]\r\nConfirmExit=0\r\n") {
-        DeviceDir = Dir.filePath(QStringLiteral("devices"));
-        QDir().mkpath(DeviceDir);
-        qputenv(DeviceDirVariable, QFile::encodeName(DeviceDir));
-        Ini = Dir.filePath(QStringLiteral("test.ini"));
-        QFile f(Ini);
-        if (!f.open(QIODevice::WriteOnly) || f.write(iniText) != iniText.size())
-            qFatal("cannot write %s", qPrintable(Ini));
-    }
-    ~TProgram() {
-        if (Window)
-            Window->CloseWithoutConfirmation();
-    }
-    // Plugs in one more simulated instrument (device files are found in file-name order).
-    TQt552Simulator& Plug(const QByteArray& serial = "552V3-0417", const QString& file = {}) {
-        Sims.push_back(std::make_unique<TQt552Simulator>(SimOptions(DeviceDir, serial, file)));
-        if (!Sims.back()->Start())
-            qFatal("simulator: %s", qPrintable(Sims.back()->ErrorText()));
-        return *Sims.back();
-    }
-    TForm1& Start(QStringList args = {}) {
-        args << QStringLiteral("-C") << Ini;
-        Window = std::make_unique<TForm1>(args);
-        Window->show();
-        return *Window;
-    }
-    // Starts online with one instrument and opens the device window the factory makes for id.
-    template <class T> T* StartWithWindow(int id, TForm1::TWindowFactory factory) {
-        TForm1::RegisterWindow(id, std::move(factory));
-        Start();
-        if (!WaitOnline())
-            return nullptr;
-        Window->OpenWindow(id);
-        return static_cast<T*>(Window->ClientWindow(id));
-    }
-    QString Panel(const char* name) const {
-        auto* label = Window->findChild<QLabel*>(QLatin1String(name));
-        return label ? label->text() : QStringLiteral("<missing>");
-    }
-    QString Messages() const { return Window->SysMeld().mem1->toPlainText(); }
-    bool WaitOnline(bool online = true, int ms = 8000) {
-        return WaitUntil([&] { return Window->IsOnline() == online; }, ms);
-    }
-};
 } // namespace
 
 class TestMainWindow : public QObject {
@@ -134,7 +74,12 @@ private Q_SLOTS:
         QCOMPARE(w.StatusBarPanels().Panel(TStatusBar::PanelOnline).Text, QStringLiteral("Online"));
         QCOMPARE(w.StatusBarPanels().Panel(TStatusBar::PanelPort).Text, sim.PortName());
         // The six-second poll starts at once when going online.
-        QVERIFY(WaitUntil([&] { return !p.Panel("panAkku").isEmpty() && p.Panel("panTemp") != "???" && !p.Panel("panIPAddr").isEmpty() && !p.Panel("panGesamt").isEmpty(); }, 3000));
+        QVERIFY(WaitUntil(
+            [&] {
+                return !p.Panel("panAkku").isEmpty() && p.Panel("panTemp") != "???" &&
+                       !p.Panel("panIPAddr").isEmpty() && !p.Panel("panGesamt").isEmpty();
+            },
+            3000));
         QCOMPARE(p.Panel("panAkku"), QStringLiteral("3,95 V")); // German decimal separator
         QCOMPARE(p.Panel("panTemp"), QStringLiteral("22,4"));
         QCOMPARE(p.Panel("panIPAddr"), QStringLiteral("192.168.1.57"));
@@ -183,7 +128,8 @@ private Q_SLOTS:
         sim.Unplug();
         QVERIFY(p.WaitOnline(false, 3000));
         RunFor(1500); // searching with nothing attached says nothing more
-        QCOMPARE(p.Messages().count(QStringLiteral("Geräte-Verbindung unterbrochen. Versuche erneut zu verbinden...")),
+        QCOMPARE(p.Messages().count(
+                     QStringLiteral("Geräte-Verbindung unterbrochen. Versuche erneut zu verbinden...")),
                  1);
         QVERIFY(sim.Replug());
         QVERIFY(p.WaitOnline(true, 8000));
@@ -209,12 +155,14 @@ private Q_SLOTS:
         QVERIFY(p.WaitOnline());
         QVERIFY(!w.SysMeld().isVisible());
         sim.SetAlarmCode(1);
-        QVERIFY(WaitUntil([&] { return p.Messages().contains(QStringLiteral("ALARM: Akku ist entladen")); }, 3000));
+        QVERIFY(WaitUntil([&] { return p.Messages().contains(QStringLiteral("ALARM: Akku ist entladen")); },
+                          3000));
         QVERIFY(w.SysMeld().isVisible());
         sim.SetAlarmCode(0);
         QVERIFY(WaitUntil([&] { return p.Messages().contains(QStringLiteral("Alarm quittiert")); }, 3000));
         sim.SetDebugLineEvery(1, 0, "TIM;Filter wechseln");
-        QVERIFY(WaitUntil([&] { return p.Messages().contains(QStringLiteral("Gerät: Filter wechseln")); }, 3000));
+        QVERIFY(
+            WaitUntil([&] { return p.Messages().contains(QStringLiteral("Gerät: Filter wechseln")); }, 3000));
         QVERIFY(w.IsOnline());
     }
 
@@ -255,7 +203,8 @@ private Q_SLOTS:
             }
         });
         w.actDeviceSelect->trigger();
-        QCOMPARE(listed, (QStringList{"AAA-1 (" + first.PortName() + ")", "BBB-2 (" + second.PortName() + ")"}));
+        QCOMPARE(listed,
+                 (QStringList{"AAA-1 (" + first.PortName() + ")", "BBB-2 (" + second.PortName() + ")"}));
         QVERIFY(p.Messages().contains("Verbinde zu " + second.PortName() + " ..."));
         QVERIFY(p.WaitOnline());
         QCOMPARE(w.Supervisor().Current().serialNo, QStringLiteral("BBB-2"));
@@ -344,7 +293,8 @@ private Q_SLOTS:
             for (QTreeWidgetItemIterator it(tree); *it; ++it)
                 if ((*it)->text(0) == QLatin1String("Allgemein"))
                     tree->setCurrentItem(*it);
-            auto* node = dynamic_cast<TValueNode*>(w.Settings().GetNodeByPath(QStringLiteral("General/ProgLang")));
+            auto* node =
+                dynamic_cast<TValueNode*>(w.Settings().GetNodeByPath(QStringLiteral("General/ProgLang")));
             auto* language = node ? dynamic_cast<TSpinFrame*>(node->frame()) : nullptr;
             if (!language)
                 return;

@@ -60,6 +60,7 @@ QLabel* NewLabel(QWidget* parent, const char* name, const QColor& colour = QColo
     // The fonts follow the panel's size, never the other way round.
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     label->setMinimumSize(1, 1);
+    label->setMargin(2);
     if (colour.isValid()) {
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, colour);
@@ -127,6 +128,8 @@ TfAnzeige::TfAnzeige(TShellContext& context, TForm1& main, QWidget* parent)
 
     pgMesswert = new QStackedWidget(this);
     pgMesswert->setObjectName(QStringLiteral("pgMesswert"));
+    // Room for the fitted fonts (they are fitted only above 100 pixels) and a readable graph.
+    pgMesswert->setMinimumHeight(std::max(140, 9 * fontMetrics().height()));
     tsMesswert = new QWidget;
     tsMesswert->setObjectName(QStringLiteral("tsMesswert"));
     lblNeg = NewLabel(tsMesswert, "lblNeg");
@@ -142,9 +145,10 @@ TfAnzeige::TfAnzeige(TShellContext& context, TForm1& main, QWidget* parent)
     grid->addWidget(lblPosMw, 1, 1);
     grid->addWidget(lblNegUnit, 2, 0);
     grid->addWidget(lblPosUnit, 2, 1);
-    grid->setRowStretch(0, 2);
-    grid->setRowStretch(1, 3);
-    grid->setRowStretch(2, 2);
+    grid->setHorizontalSpacing(12);
+    grid->setRowStretch(0, 1);
+    grid->setRowStretch(1, 2);
+    grid->setRowStretch(2, 1);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     tsGraph = new QWidget;
@@ -233,6 +237,8 @@ void TfAnzeige::SwitchLanguage() {
     btnClearGraph->setText(_("Graph leeren"));
     btnClose->setText(_("Schließen"));
     eIntervall->setText(FCore.IntervalText());
+    // The buttons' row decides how narrow the window may get, in every language.
+    setMinimumSize(layout()->minimumSize());
     FormResize();
 }
 

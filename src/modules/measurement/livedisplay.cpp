@@ -66,7 +66,8 @@ TLiveDisplay::TEntry TLiveDisplay::EnterInterval(const QString& text) {
     long double value = 0;
     if (!ParseIniFloat(QString(text).replace(QLatin1Char(','), QLatin1Char('.')), value))
         return {false, _("Keine gültige Zahl")};
-    if (value < MinInterval)
+    // In double, as the limit is written: 0.1 read in long double lies just below it.
+    if (double(value) < MinInterval)
         return {false,
                 FormatText(_("Wert muss größer oder gleich %f sein"), {FormatLocaleFloat(MinInterval, 2)})};
     // The settings tree has the last word (an upper limit); its reason is shown like ours.
