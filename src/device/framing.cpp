@@ -93,16 +93,16 @@ bool GetField(const QString& text, const QString& separators, QString& field, in
     return false;
 }
 
-std::optional<QString> ReplyField(const QString& text, int number) {
+std::optional<QString> ReplyField(const QString& reply, int number) {
     QString field;
     int index = number;
-    if (number <= 0 || !GetField(text, QStringLiteral(";"), field, index))
+    if (!GetField(reply, QStringLiteral(";"), field, index))
         return std::nullopt;
     return field;
 }
 
-std::optional<int> ReplyIntField(const QString& text, int number) {
-    const std::optional<QString> field = ReplyField(text, number);
+std::optional<int> ReplyIntField(const QString& reply, int number) {
+    const std::optional<QString> field = ReplyField(reply, number);
     if (!field)
         return std::nullopt;
     bool ok = false;
@@ -126,9 +126,7 @@ QString EscapeControlChars(const QByteArray& text) {
     return out;
 }
 
-QString FlagText(bool flag) {
-    return flag ? QStringLiteral("1") : QStringLiteral("0");
-}
+QString FlagText(bool flag) { return flag ? QStringLiteral("1") : QStringLiteral("0"); }
 
 QString FormatDuration(int seconds, bool hoursAlways) {
     const auto two = [](int v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); };

@@ -1,5 +1,4 @@
-// Byte format of the instrument protocol: command frames, reply checks and the text helpers replies are read
-// with.
+// Byte format of the instrument protocol: command frames, reply checks and the text helpers replies are read with.
 #pragma once
 
 #include <QByteArray>
@@ -21,23 +20,22 @@ bool IsReplyLine(const QByteArray& line);
 struct TReplyCheck {
     enum TResult { Good, TooShort, NotNumeric, Mismatch };
     TResult Result = TooShort;
-    QByteArray Text;   // the reply without its checksum digits (Good only)
-    QByteArray Digits; // the five checksum characters as received
-    int Received = 0;  // the number the instrument sent
-    int Computed = 0;  // the sum over the reply text
+    QByteArray Text;     // the reply without its checksum digits (Good only)
+    QByteArray Digits;   // the five checksum characters as received
+    int Received = 0;    // the number the instrument sent
+    int Computed = 0;    // the sum over the reply text
     // The English log text of a failed check ("Checksum Mismatch! ..."), empty when Good or TooShort.
     QString ErrorText() const;
 };
 TReplyCheck VerifyReply(const QByteArray& line);
 
 // Splits text at every character of separators; fields count from 1. index 0 counts the fields,
-// index -n returns field n with the rest of the text and sets index to n. A failed read leaves field
-// unchanged.
+// index -n returns field n with the rest of the text and sets index to n. A failed read leaves field unchanged.
 bool GetField(const QString& text, const QString& separators, QString& field, int& index);
-// Field number of a ";"-separated reply, or nothing when the reply has fewer fields.
-std::optional<QString> ReplyField(const QString& text, int number);
-// The same field as an integer (blanks around it allowed), or nothing when it is missing or no integer.
-std::optional<int> ReplyIntField(const QString& text, int number);
+// Field number of a ";"-separated reply; nothing when the reply has fewer fields.
+std::optional<QString> ReplyField(const QString& reply, int number);
+// That field as an integer (blanks around it allowed); nothing when it is missing or no integer.
+std::optional<int> ReplyIntField(const QString& reply, int number);
 
 // Characters below 32 or above 126 become "<code>", so debug lines can be shown.
 QString EscapeControlChars(const QByteArray& text);

@@ -222,6 +222,12 @@ void TMemIniFile::WriteFloat(const QString& section, const QString& key, long do
     WriteString(section, key, FormatIniFloat(value));
 }
 
+void TMemIniFile::EndSectionsWithBlankLine() {
+    for (TSection& section : FSections)
+        if (section.HasHeader && (section.Lines.isEmpty() || !IsBlank(section.Lines.last().Text)))
+            section.Lines.append({QString(), 0});
+}
+
 void TMemIniFile::DeleteKey(const QString& section, const QString& key) {
     if (TSection* found = FindSection(section)) {
         const qsizetype i = FindLine(*found, key);

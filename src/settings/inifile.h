@@ -46,6 +46,9 @@ public:
     void WriteBool(const QString& section, const QString& key, bool value);
     void WriteFloat(const QString& section, const QString& key, long double value);
 
+    // Ends every section with an empty line, as files rebuilt whole by other INI writers have them.
+    void EndSectionsWithBlankLine();
+
     void DeleteKey(const QString& section, const QString& key);
     void EraseSection(const QString& section);
 
