@@ -3,4 +3,6 @@
 
 void RegisterBuiltinCommands(TQt552Simulator& sim, quint32 seed) {
     RegisterStatusCommands(sim, seed);
+    RegisterPresetCommands(sim);
+    RegisterSettingsCommands(sim);
 }

@@ -11,5 +11,10 @@ void RegisterBuiltinCommands(TQt552Simulator& sim, quint32 seed);
 // "GID", "GIN", "GIS", "GIB", "GIE", "GIO" (status polling) and "GMV" (live values).
 void RegisterStatusCommands(TQt552Simulator& sim, quint32 seed);
 
+// "GSQ", "SSQ": the ten measuring presets.
+void RegisterPresetCommands(TQt552Simulator& sim);
+// "GS?"/"SS?" device settings and "GIL" language names.
+void RegisterSettingsCommands(TQt552Simulator& sim);
+
 // Measuring range index of an ion concentration: the finest of the eight ranges whose full scale holds it.
 int IonRangeIndex(qint64 ions);
