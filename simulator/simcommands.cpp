@@ -3,6 +3,7 @@
 
 void RegisterBuiltinCommands(TQt552Simulator& sim, quint32 seed) {
     RegisterStatusCommands(sim, seed);
+    RegisterRunCommands(sim);
     RegisterPresetCommands(sim);
     RegisterSettingsCommands(sim);
 }

@@ -16,5 +16,16 @@ void RegisterPresetCommands(TQt552Simulator& sim);
 // "GS?"/"SS?" device settings and "GIL" language names.
 void RegisterSettingsCommands(TQt552Simulator& sim);
 
+// How long the simulated measuring sequence's phases last; real presets count in minutes, the simulator in
+// seconds. Cycles 0 runs until stopped.
+struct TSimRunTiming {
+    int Cycles = 3;
+    double ZeroS = 2;
+    double MeasureS = 5;
+    double PauseS = 3;
+};
+// "SAS", "SAH", "GMP" (measuring sequence), "SAM" (operating mode), "SAO" (switch-off).
+void RegisterRunCommands(TQt552Simulator& sim, const TSimRunTiming& timing = {});
+
 // Measuring range index of an ion concentration: the finest of the eight ranges whose full scale holds it.
 int IonRangeIndex(qint64 ions);
