@@ -106,6 +106,8 @@ void TOrvForm::showEvent(QShowEvent* event) {
     } else {
         frame->setGeometry(geometry);
     }
+    // A remembered (or default) size below what the window's controls need would cut them off.
+    frame->resize(frame->size().expandedTo(frame->minimumSizeHint()));
     FContext.Clients[FClientID].isOpen = true;
 }
 

@@ -22,7 +22,8 @@ constexpr int PollMs = 1000;
 constexpr int StateZeroAdjust = 8;
 
 QString ItemText(const TPreSet& preset) {
-    return QString::number(preset.ilfdNr).rightJustified(2, QLatin1Char(' ')) + QStringLiteral(": ") + preset.strBez;
+    return QString::number(preset.ilfdNr).rightJustified(2, QLatin1Char(' ')) + QStringLiteral(": ") +
+           preset.strBez;
 }
 } // namespace
 
@@ -188,8 +189,9 @@ void TRemoteControl::RXData(int status, int tag, const QString& data) {
             if (*result == 0)
                 FView.ShowStatus(_("QT552V3 wird ausgeschaltet"), false);
             else
-                FView.ShowStatus(FormatText(_("Fehler %d beim Ausschalten von QT552V3"), {QString::number(*result)}),
-                                 true);
+                FView.ShowStatus(
+                    FormatText(_("Fehler %d beim Ausschalten von QT552V3"), {QString::number(*result)}),
+                    true);
         }
     } else if (!ok) {
         OrderFailed(tag);

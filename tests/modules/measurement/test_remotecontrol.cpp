@@ -23,10 +23,12 @@ struct TFixture {
 
     TFixture() { Host.SetOperatingState(4); }
     // The instrument's reply to "GSQ;n".
-    void Preset(int n, const QString& name = {}, const QString& values = QStringLiteral("10;300;3300;0;60;0;1;0")) {
+    void Preset(int n, const QString& name = {},
+                const QString& values = QStringLiteral("10;300;3300;0;60;0;1;0")) {
         Control.RXData(10, 1,
-                       QStringLiteral("TSQ;%1;%2;%3;").arg(n).arg(name.isEmpty() ? QStringLiteral("P%1").arg(n) : name,
-                                                                 values));
+                       QStringLiteral("TSQ;%1;%2;%3;")
+                           .arg(n)
+                           .arg(name.isEmpty() ? QStringLiteral("P%1").arg(n) : name, values));
     }
     void AllPresets() {
         for (int n = 1; n <= 10; ++n)
@@ -42,8 +44,8 @@ private Q_SLOTS:
     void reloadAsksForTenPresets() {
         TFixture f;
         f.Control.Show();
-        QCOMPARE(f.Host.Commands(), QStringList({"GSQ;1", "GSQ;2", "GSQ;3", "GSQ;4", "GSQ;5", "GSQ;6", "GSQ;7",
-                                                 "GSQ;8", "GSQ;9", "GSQ;10"}));
+        QCOMPARE(f.Host.Commands(), QStringList({"GSQ;1", "GSQ;2", "GSQ;3", "GSQ;4", "GSQ;5", "GSQ;6",
+                                                 "GSQ;7", "GSQ;8", "GSQ;9", "GSQ;10"}));
         for (const TSentCommand& sent : f.Host.Sent) {
             QCOMPARE(sent.Sender, 2);
             QCOMPARE(sent.Tag, 1);
@@ -107,16 +109,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("values");
         QTest::addColumn<QStringList>("summary");
         QTest::newRow("unlimited, zero adjust every hour")
-            << "0;600;3000;1;90;1;0;3600"
-            << QStringList{"unbegrenzt", "00:10 h:m", "00:50 h:m", "an", "01:30 m:s", "an",
-                           "aus\r\n + alle 01:00 h:m"};
+            << "0;600;3000;1;90;1;0;3600" << QStringList{"unbegrenzt",
+                                                         "00:10 h:m",
+                                                         "00:50 h:m",
+                                                         "an",
+                                                         "01:30 m:s",
+                                                         "an",
+                                                         "aus\r\n + alle 01:00 h:m"};
         QTest::newRow("cycles, per cycle")
             << "24;3540;60;0;3600;0;1;0"
             << QStringList{"24", "00:59 h:m", "00:01 h:m", "aus", "01:00 h:m", "aus", "pro Zyklus"};
         QTest::newRow("both zero adjustments")
-            << "1;86400;86400;0;0;0;1;604800"
-            << QStringList{"1", "24:00 h:m", "24:00 h:m", "aus", "00:00 m:s", "aus",
-                           "pro Zyklus\r\n + alle 168:00 h:m"};
+            << "1;86400;86400;0;0;0;1;604800" << QStringList{"1",
+                                                             "24:00 h:m",
+                                                             "24:00 h:m",
+                                                             "aus",
+                                                             "00:00 m:s",
+                                                             "aus",
+                                                             "pro Zyklus\r\n + alle 168:00 h:m"};
     }
     void summary() {
         QFETCH(QString, values);
@@ -222,11 +232,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reply");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("alarm");
-        QTest::newRow("stopped") << 10 << "TAH;" << "Probenahme gestoppt" << false;
-        QTest::newRow("switching off") << 10 << "TAO;0;" << "QT552V3 wird ausgeschaltet" << false;
-        QTest::newRow("switch-off refused") << 10 << "TAO;3;" << "Fehler 3 beim Ausschalten von QT552V3" << true;
-        QTest::newRow("switch-off reply without result") << 10 << "TAO;;" << "" << false;
-        QTest::newRow("mode reply") << 10 << "TAM;" << "" << false;
+        QTest::newRow("stopped") << 10 << "TAH;"
+                                 << "Probenahme gestoppt" << false;
+        QTest::newRow("switching off") << 10 << "TAO;0;"
+                                       << "QT552V3 wird ausgeschaltet" << false;
+        QTest::newRow("switch-off refused") << 10 << "TAO;3;"
+                                            << "Fehler 3 beim Ausschalten von QT552V3" << true;
+        QTest::newRow("switch-off reply without result") << 10 << "TAO;;"
+                                                         << "" << false;
+        QTest::newRow("mode reply") << 10 << "TAM;"
+                                    << "" << false;
     }
     void replyTexts() {
         QFETCH(int, status);
@@ -250,12 +265,14 @@ private Q_SLOTS:
         f.Control.Select(0);
         f.Control.Start();
         f.Control.RXData(14, 1, QString());
-        QCOMPARE(f.View.Status.constLast(), qMakePair(QStringLiteral("Fehler beim Starten der Probenahme"), true));
+        QCOMPARE(f.View.Status.constLast(),
+                 qMakePair(QStringLiteral("Fehler beim Starten der Probenahme"), true));
         f.Control.Stop();
         QCOMPARE(f.Host.Commands().last(), QStringLiteral("SAH"));
         QCOMPARE(f.Host.Sent.last().Tag, 2);
         f.Control.RXData(14, 2, QString());
-        QCOMPARE(f.View.Status.constLast(), qMakePair(QStringLiteral("Fehler beim Stoppen der Probenahme"), true));
+        QCOMPARE(f.View.Status.constLast(),
+                 qMakePair(QStringLiteral("Fehler beim Stoppen der Probenahme"), true));
         // A failed poll with nothing pending says nothing.
         const qsizetype before = f.View.Status.size();
         f.Control.RXData(14, 9, QString());
