@@ -302,9 +302,9 @@ void TfAnzeige::DrawGraph() {
     imgGraph->update();
 }
 
-void TfAnzeige::TimerEvent(int) {
+void TfAnzeige::TimerEvent(int interval) {
     CopyStatus();
-    FCore.TimerEvent();
+    FCore.TimerEvent(interval);
     ShowMeasuring(FCore.Measuring());
 }
 

@@ -12,6 +12,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -87,11 +88,11 @@ bool TLiveDisplay::Measuring() const {
     return (FHost.Status().OperatingState() & 0xFF & MeasuringBit) != 0;
 }
 
-void TLiveDisplay::TimerEvent() {
+void TLiveDisplay::TimerEvent(int tickMs) {
     if (!FHost.IsOnline() || !FEnabled || !Measuring())
         return;
     const qint64 now = Now();
-    if (now < FNextPoll)
+    if (now + std::max(0, tickMs) / 2 < FNextPoll)
         return;
     FHost.SendCommand(ClientID, QStringLiteral("GMV"), 0);
     FNextPoll = now + qint64(std::llround(Interval() * 1000.0));

@@ -48,8 +48,10 @@ public:
 
     // Bit 4 of the operating state's low byte: the instrument measures.
     bool Measuring() const;
-    // Queues "GMV" when online, switched on, measuring and due.
-    void TimerEvent();
+    // Queues "GMV" when online, switched on, measuring and due. tickMs is the caller's tick: a poll due
+    // within half a tick goes out at this tick, so the polls keep the interval on average instead of
+    // slipping a whole tick whenever a tick comes a little early.
+    void TimerEvent(int tickMs = 0);
     // True when the reply was a verified "TMV" and a sample was added.
     bool RXData(int status, int tag, const QString& data);
 

@@ -77,6 +77,13 @@ private Q_SLOTS:
         f.Display.ClearGraph();
         f.Display.TimerEvent();
         QCOMPARE(f.Polls(), 3);
+        // Ticks of 50 ms: a poll due within the next 25 ms goes out now.
+        f.Clock += 470;
+        f.Display.TimerEvent(50);
+        QCOMPARE(f.Polls(), 3);
+        f.Clock += 5;
+        f.Display.TimerEvent(50);
+        QCOMPARE(f.Polls(), 4);
     }
 
     void repliesBuildTheHistory() {
