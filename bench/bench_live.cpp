@@ -3,6 +3,7 @@
 // second that arrived; and the main thread's cost of one reply (parse, labels, full graph redraw).
 // Usage: bench_live [seconds=30] [graph|numbers]   (prints figures, asserts nothing)
 #include "anzeigewindow.h"
+#include "benchutil.h"
 #include "language.h"
 #include "mainwindow.h"
 #include "registermodules.h"
@@ -17,22 +18,6 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <sys/resource.h>
-
-namespace {
-double CpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-void Run(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -70,11 +55,7 @@ int main(int argc, char** argv) {
     TForm1 window({QStringLiteral("-C"), ini.fileName()});
     window.resize(1024, 768);
     window.show();
-    QElapsedTimer wait;
-    wait.start();
-    while (!window.IsOnline() && wait.elapsed() < 10000)
-        Run(20);
-    if (!window.IsOnline()) {
+    if (!RunUntil([&] { return window.IsOnline(); }, 10000)) {
         std::fprintf(stderr, "did not go online\n");
         return 1;
     }

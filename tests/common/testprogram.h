@@ -68,6 +68,16 @@ struct TProgram {
         Window->OpenWindow(id);
         return static_cast<T*>(Window->ClientWindow(id));
     }
+    // Starts online with one instrument plugged in before, on a 1024x768 main window, and opens the device
+    // window of id; nothing when the program does not go online.
+    template <class T> T* OpenOnline(int id) {
+        Start();
+        if (!WaitOnline())
+            return nullptr;
+        Window->resize(1024, 768);
+        Window->OpenWindow(id);
+        return static_cast<T*>(Window->ClientWindow(id));
+    }
     QString Panel(const char* name) const {
         auto* label = Window->findChild<QLabel*>(QLatin1String(name));
         return label ? label->text() : QStringLiteral("<missing>");

@@ -13,7 +13,6 @@
 #include <QLocale>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 namespace {
@@ -26,14 +25,8 @@ QString ValueText(const std::optional<qint32>& value) {
 }
 } // namespace
 
-TLiveDisplay::TLiveDisplay(TModuleHost& host, TClock clock) : FHost(host), FClock(std::move(clock)) {
-    if (!FClock)
-        FClock = [] {
-            return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(
-                              std::chrono::steady_clock::now().time_since_epoch())
-                              .count());
-        };
-}
+TLiveDisplay::TLiveDisplay(TModuleHost& host, TClock clock)
+    : FHost(host), FClock(clock ? std::move(clock) : TClock(SteadyMilliseconds)) {}
 
 qint64 TLiveDisplay::Now() const {
     return FClock();

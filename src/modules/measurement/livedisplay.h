@@ -3,11 +3,11 @@
 #pragma once
 
 #include "livegraph.h"
+#include "moduleclock.h"
 
 #include <QList>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 class TModuleHost;
@@ -16,8 +16,7 @@ class TLiveDisplay {
 public:
     static constexpr int ClientID = 11;
     static constexpr double MinInterval = 0.1;
-    // Milliseconds of a monotonic clock; tests drive their own.
-    using TClock = std::function<qint64()>;
+    using TClock = TModuleClock; // milliseconds; steady when none is given
 
     // What an interval entry came to: accepted (stored), or refused with the alarm for the status line.
     struct TEntry {

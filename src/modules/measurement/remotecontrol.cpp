@@ -8,7 +8,7 @@
 #include "textformat.h"
 #include "translate.h"
 
-#include <chrono>
+#include <algorithm>
 
 namespace {
 const QString LastPresetPath = QStringLiteral("Control/LastPreset");
@@ -28,14 +28,7 @@ QString ItemText(const TPreSet& preset) {
 } // namespace
 
 TRemoteControl::TRemoteControl(TModuleHost& host, TRemoteControlView& view, TClock clock)
-    : FHost(host), FView(view), FClock(std::move(clock)) {
-    if (!FClock)
-        FClock = [] {
-            return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(
-                              std::chrono::steady_clock::now().time_since_epoch())
-                              .count());
-        };
-}
+    : FHost(host), FView(view), FClock(clock ? std::move(clock) : TClock(SteadyMilliseconds)) {}
 
 qint64 TRemoteControl::Now() const {
     return FClock();
@@ -166,20 +159,12 @@ void TRemoteControl::RXData(int status, int tag, const QString& data) {
     const bool ok = status == TStatusDecoder::ReplyOk;
     const QStringView code = QStringView(data).left(3);
     if (code == u"TAS") {
-        FStartsPending = std::max(0, FStartsPending - 1);
-        if (ok)
-            FView.ShowStatus(_("Probenahme gestartet"), false);
-        else
-            FView.ShowStatus(_("Fehler beim Starten der Probenahme"), true);
+        Acknowledge(FStartsPending, ok, N_("Probenahme gestartet"), N_("Fehler beim Starten der Probenahme"));
     } else if (code == u"TSQ") {
         if (ok)
             PresetReply(data);
     } else if (code == u"TAH") {
-        FStopsPending = std::max(0, FStopsPending - 1);
-        if (ok)
-            FView.ShowStatus(_("Probenahme gestoppt"), false);
-        else
-            FView.ShowStatus(_("Fehler beim Stoppen der Probenahme"), true);
+        Acknowledge(FStopsPending, ok, N_("Probenahme gestoppt"), N_("Fehler beim Stoppen der Probenahme"));
     } else if (code == u"TMP") {
         if (ok)
             SequenceReply(data);
@@ -196,6 +181,11 @@ void TRemoteControl::RXData(int status, int tag, const QString& data) {
     } else if (!ok) {
         OrderFailed(tag);
     }
+}
+
+void TRemoteControl::Acknowledge(int& pending, bool ok, const char* done, const char* failed) {
+    pending = std::max(0, pending - 1);
+    FView.ShowStatus(ok ? _(done) : _(failed), !ok);
 }
 
 // A failed order brings no reply text; the link drops every order queued after it, so a start or stop still

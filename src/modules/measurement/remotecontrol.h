@@ -3,13 +3,13 @@
 // and the once-a-second sequence state.
 #pragma once
 
+#include "moduleclock.h"
 #include "preset.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <optional>
 
 class TModuleHost;
@@ -42,8 +42,7 @@ public:
     static constexpr int ClientID = 2;
     // Operating modes, the tags of the three mode actions.
     enum TMode { ModeStandby = 2, ModeMeasuring = 4, ModeZeroAdjust = 8 };
-    // Milliseconds of a monotonic clock; tests drive their own.
-    using TClock = std::function<qint64()>;
+    using TClock = TModuleClock; // milliseconds; steady when none is given
 
     TRemoteControl(TModuleHost& host, TRemoteControlView& view, TClock clock = {});
 
@@ -87,6 +86,8 @@ private:
     void PresetReply(const QString& data);
     void SequenceReply(const QString& data);
     void OrderFailed(int tag);
+    // The answer to a start or stop: its message, and one order fewer waiting.
+    void Acknowledge(int& pending, bool ok, const char* done, const char* failed);
 
     TModuleHost& FHost;
     TRemoteControlView& FView;

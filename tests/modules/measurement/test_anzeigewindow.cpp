@@ -25,9 +25,7 @@ int Polls(const TQt552Simulator& sim) {
 }
 
 TfAnzeige* Open(TProgram& p) {
-    p.Window->resize(1024, 768);
-    p.Window->OpenWindow(TLiveDisplay::ClientID);
-    auto* window = static_cast<TfAnzeige*>(p.Window->ClientWindow(TLiveDisplay::ClientID));
+    auto* window = p.OpenOnline<TfAnzeige>(TLiveDisplay::ClientID);
     if (window != nullptr && window->parentWidget() != nullptr)
         window->parentWidget()->resize(700, 520);
     return window;
@@ -71,8 +69,6 @@ private Q_SLOTS:
         TProgram p(Ini);
         TQt552Simulator& sim = p.Plug();
         sim.SetOperatingState(2);
-        p.Start();
-        QVERIFY(p.WaitOnline());
         TfAnzeige* w = Open(p);
         QVERIFY(w);
         QVERIFY(WaitUntil([&] { return w->panStatus->text() == QStringLiteral("Bereitschaft"); }, 3000));
@@ -92,8 +88,6 @@ private Q_SLOTS:
     void switchedOffSendsNothing() {
         TProgram p("[settings/General]\r\nConfirmExit=0\r\n[settings/MeasurementDisplay]\r\nEnabled=0\r\n");
         TQt552Simulator& sim = p.Plug();
-        p.Start();
-        QVERIFY(p.WaitOnline());
         TfAnzeige* w = Open(p);
         QVERIFY(w);
         QVERIFY(!w->actEnabled->isChecked());
@@ -110,8 +104,6 @@ private Q_SLOTS:
     void statusCopyEmptiesOffline() {
         TProgram p(Ini);
         TQt552Simulator& sim = p.Plug();
-        p.Start();
-        QVERIFY(p.WaitOnline());
         TfAnzeige* w = Open(p);
         QVERIFY(w);
         QVERIFY(WaitUntil([&] { return w->panStatus->text() == QStringLiteral("Messen"); }, 3000));
@@ -124,8 +116,6 @@ private Q_SLOTS:
     void intervalEdit() {
         TProgram p(Ini);
         p.Plug();
-        p.Start();
-        QVERIFY(p.WaitOnline());
         TfAnzeige* w = Open(p);
         QVERIFY(w);
         QCOMPARE(w->eIntervall->text(), QStringLiteral("0,10"));
@@ -147,8 +137,6 @@ private Q_SLOTS:
     void keysToggleDisplayAndGraph() {
         TProgram p(Ini);
         p.Plug();
-        p.Start();
-        QVERIFY(p.WaitOnline());
         TfAnzeige* w = Open(p);
         QVERIFY(w);
         p.Window->activateWindow();
@@ -169,8 +157,6 @@ private Q_SLOTS:
     void graphPixels() {
         TProgram p(Ini);
         p.Plug(); // fixed values: 1850 and 2100 ions/cm³, range 6 (5k)
-        p.Start();
-        QVERIFY(p.WaitOnline());
         TfAnzeige* w = Open(p);
         QVERIFY(w);
         w->actGraph->trigger();

@@ -35,12 +35,7 @@ int Received(const TQt552Simulator& sim, const QByteArray& letters) {
 
 // Starts online and opens the window; waits for the ten presets.
 TfBedien* Open(TProgram& p) {
-    p.Start();
-    if (!p.WaitOnline())
-        return nullptr;
-    p.Window->resize(1024, 768);
-    p.Window->OpenWindow(TRemoteControl::ClientID);
-    auto* w = static_cast<TfBedien*>(p.Window->ClientWindow(TRemoteControl::ClientID));
+    auto* w = p.OpenOnline<TfBedien>(TRemoteControl::ClientID);
     if (w == nullptr || !WaitUntil([&] { return w->cbPreset->count() == 10; }, 5000))
         return nullptr;
     return w;
