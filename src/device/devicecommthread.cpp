@@ -2,8 +2,10 @@
 
 #include "framing.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -23,6 +25,17 @@ QByteArray ClassName(const std::exception& e) {
         return QByteArray(demangled.get());
 #endif
     return QByteArray(name);
+}
+
+// "class: message" of the exception being handled, for the "ERROR" log line.
+QByteArray CurrentExceptionText() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return ClassName(e) + ": " + e.what();
+    } catch (...) {
+        return "unknown exception: no message";
+    }
 }
 } // namespace
 
@@ -57,9 +70,12 @@ TDeviceCommThread::TDeviceCommThread(TDeviceCommFinishedOrderCallback finishedOr
                                      TDeviceCommDebugMsgCallback debugMsgCB, QObject* parent)
     : QThread(parent), FFinishedOrderCB(std::move(finishedOrderCB)), FDebugMsgCB(std::move(debugMsgCB)) {}
 
-TDeviceCommThread::~TDeviceCommThread() { Stop(); }
+TDeviceCommThread::~TDeviceCommThread() {
+    Stop();
+}
 
-void TDeviceCommThread::SetPort(std::function<bool()> isConnected, std::function<bool(const QByteArray&)> send) {
+void TDeviceCommThread::SetPort(std::function<bool()> isConnected,
+                                std::function<bool(const QByteArray&)> send) {
     FIsConnected = std::move(isConnected);
     FSend = std::move(send);
 }
@@ -89,6 +105,12 @@ void TDeviceCommThread::ClearOrders() {
 }
 
 void TDeviceCommThread::HandleRXData(const QByteArray& line) {
+    // Only the worker can tell a reply from a stale one, but a debug line needs no order: handing it on here
+    // keeps every one, in order, also those that arrive while idle or right behind a reply.
+    if (line.size() >= 5 && !IsReplyLine(line)) {
+        DeliverDebugLine(line);
+        return;
+    }
     {
         QMutexLocker lock(&FRXDataLock);
         if (FRXData.size() >= kMaxPendingLines)
@@ -98,19 +120,46 @@ void TDeviceCommThread::HandleRXData(const QByteArray& line) {
     FDataEvent.Set();
 }
 
+void TDeviceCommThread::DeliverDebugLine(const QByteArray& line) {
+    if (!FDebugMsgCB || Terminated())
+        return;
+    try {
+        FDebugMsgCB(EscapeControlChars(line));
+    } catch (...) {
+        const QByteArray error = CurrentExceptionText();
+        if (FLogging && FLogger) {
+            try {
+                FLogger(QStringLiteral("ERROR"), error);
+            } catch (...) {
+            }
+        }
+    }
+}
+
+bool TDeviceCommThread::IsQueued(int sender, const QByteArray& frame) const {
+    QMutexLocker lock(&FOrderQueueLock);
+    return std::any_of(FOrderQueue.begin(), FOrderQueue.end(),
+                       [&](const TOrder& o) { return o.Sender == sender && o.TXData == frame; });
+}
+
 int TDeviceCommThread::OrderCount() const {
     QMutexLocker lock(&FOrderQueueLock);
     return static_cast<int>(FOrderQueue.size());
 }
 
 void TDeviceCommThread::Stop() {
-    if (!isRunning() && !FTerminated)
+    if (!isRunning() && !Terminated())
         return;
-    FTerminated = true;
+    FTerminated->store(true);
+    std::shared_ptr<TMainCall> call;
     {
         std::lock_guard lock(FCallMutex);
+        call = FCurrentCall;
     }
-    FCallCond.notify_all();
+    if (call) {
+        std::lock_guard lock(call->Mutex);
+        call->Cond.notify_all();
+    }
     FOrderEvent.Set();
     FDataEvent.Set();
     wait();
@@ -133,51 +182,83 @@ bool TDeviceCommThread::TakeReceivedLine(QByteArray& line) {
     return true;
 }
 
-bool TDeviceCommThread::RunOnMain(const std::function<void()>& fn) {
+int TDeviceCommThread::RunOnMain(std::function<int()> fn) {
     if (Terminated())
-        return false;
+        return -1;
+    auto call = std::make_shared<TMainCall>();
+    call->Fn = std::move(fn);
     {
         std::lock_guard lock(FCallMutex);
-        FCallDone = false;
+        FCurrentCall = call;
     }
-    // The object lives in the main thread, so the call is queued there. Stop() also runs there, so once it
-    // has set the flag no queued call can still touch the worker's stack.
+    // The application object outlives this one, so the posted call is neither dropped nor left touching a
+    // freed receiver when the link is stopped and freed while the call sits in a modal question's event loop.
     QMetaObject::invokeMethod(
-        this,
-        [this, &fn] {
-            if (Terminated())
-                return;
-            fn();
-            {
-                std::lock_guard lock(FCallMutex);
-                FCallDone = true;
+        QCoreApplication::instance(),
+        [call, terminated = FTerminated] {
+            int result = -1;
+            QByteArray error;
+            if (!terminated->load()) {
+                try {
+                    result = call->Fn();
+                } catch (...) {
+                    error = CurrentExceptionText();
+                }
             }
-            FCallCond.notify_all();
+            {
+                std::lock_guard lock(call->Mutex);
+                call->Result = result;
+                call->Error = error;
+                call->Done = true;
+            }
+            call->Cond.notify_all();
         },
         Qt::QueuedConnection);
-    std::unique_lock lock(FCallMutex);
-    FCallCond.wait(lock, [this] { return FCallDone || Terminated(); });
-    return FCallDone;
+    int result = -1;
+    QByteArray error;
+    {
+        std::unique_lock lock(call->Mutex);
+        call->Cond.wait(lock, [&] { return call->Done || Terminated(); });
+        if (call->Done) {
+            result = call->Result;
+            error = call->Error;
+        }
+    }
+    {
+        std::lock_guard lock(FCallMutex);
+        FCurrentCall.reset();
+    }
+    if (!error.isEmpty())
+        Log(QStringLiteral("ERROR"), error);
+    return Terminated() ? -1 : result;
 }
 
 TDeviceCommThread::TSendResult TDeviceCommThread::SendIfConnected(const QByteArray& frame) {
     // The open check, the log line and the write run in one visit to the main thread: the same steps in the
     // same order, with one thread switch instead of three per attempt.
-    TSendResult result = NotConnected;
     const bool logging = FLogging && FLogger;
-    RunOnMain([&] {
-        if (!FIsConnected || !FIsConnected())
-            return;
-        if (logging)
-            FLogger(QStringLiteral("PC"), frame);
-        result = FSend && FSend(frame) ? Sent : SendFailed;
-    });
-    return result;
+    const int result =
+        RunOnMain([isConnected = FIsConnected, send = FSend, logger = FLogger, logging, frame] {
+            if (!isConnected || !isConnected())
+                return int(NotConnected);
+            if (logging)
+                logger(QStringLiteral("PC"), frame);
+            return int(send && send(frame) ? Sent : SendFailed);
+        });
+    return result < 0 ? NotConnected : TSendResult(result);
 }
 
 void TDeviceCommThread::Log(const QString& sender, const QByteArray& text) {
-    if (FLogging && FLogger)
-        RunOnMain([&] { FLogger(sender, text); });
+    if (!FLogging || !FLogger)
+        return;
+    // A logger that throws is not logged again: that would only throw once more.
+    RunOnMain([logger = FLogger, sender, text] {
+        try {
+            logger(sender, text);
+        } catch (...) {
+        }
+        return 0;
+    });
 }
 
 void TDeviceCommThread::run() {
@@ -196,10 +277,8 @@ void TDeviceCommThread::run() {
         }
         try {
             ProcessOrder(order);
-        } catch (const std::exception& e) {
-            Log(QStringLiteral("ERROR"), ClassName(e) + ": " + e.what());
         } catch (...) {
-            Log(QStringLiteral("ERROR"), "unknown exception: in the order loop");
+            Log(QStringLiteral("ERROR"), CurrentExceptionText());
         }
     }
 }
@@ -208,7 +287,8 @@ void TDeviceCommThread::ProcessOrder(TOrder& order) {
     using Clock = std::chrono::steady_clock;
     FComError = false;
     for (int attempt = kAttempts; attempt > 0 && !Terminated(); --attempt) {
-        // A reply that came in after its order had given up must not answer this one.
+        // A reply that came in after its order had given up must not answer this one (debug lines are not
+        // held here, so none is lost).
         {
             QMutexLocker lock(&FRXDataLock);
             FRXData.clear();
@@ -230,7 +310,8 @@ void TDeviceCommThread::ProcessOrder(TOrder& order) {
         while (Clock::now() < deadline && !Terminated()) {
             line.clear();
             if (!TakeReceivedLine(line)) {
-                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+                const auto left =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
                 if (!FDataEvent.WaitFor(left + std::chrono::milliseconds(1))) {
                     Log(QStringLiteral("DEBUG"), "Timeout");
                     continue;
@@ -243,11 +324,7 @@ void TDeviceCommThread::ProcessOrder(TOrder& order) {
             }
             if (IsReplyLine(line))
                 break;
-            if (FDebugMsgCB) {
-                const QString message = EscapeControlChars(line);
-                RunOnMain([&] { FDebugMsgCB(message); });
-            }
-            // A debug line is never a reply, even when the deadline passes right after it.
+            // Debug lines never get here (HandleRXData hands them on), and never count as a reply.
             line.clear();
         }
         if (line.size() > 4) {
@@ -269,5 +346,8 @@ void TDeviceCommThread::ProcessOrder(TOrder& order) {
         order.Status = TOrder::stFailed;
     }
     if (FFinishedOrderCB)
-        RunOnMain([&] { FFinishedOrderCB(order); });
+        RunOnMain([callback = FFinishedOrderCB, order] {
+            callback(order);
+            return 0;
+        });
 }

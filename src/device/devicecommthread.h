@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 using TDeviceCommFinishedOrderCallback = std::function<void(const TOrder& order)>;
@@ -39,8 +40,8 @@ public:
     static constexpr std::size_t kMaxPendingLines = 64;
 
     // Created in the main thread: every callback and port access runs there, while the worker waits.
-    TDeviceCommThread(TDeviceCommFinishedOrderCallback finishedOrderCB, TDeviceCommDebugMsgCallback debugMsgCB,
-                      QObject* parent = nullptr);
+    TDeviceCommThread(TDeviceCommFinishedOrderCallback finishedOrderCB,
+                      TDeviceCommDebugMsgCallback debugMsgCB, QObject* parent = nullptr);
     ~TDeviceCommThread() override;
 
     void SetPort(std::function<bool()> isConnected, std::function<bool(const QByteArray&)> send);
@@ -50,12 +51,17 @@ public:
 
     void AddOrder(const TOrder& order);
     void ClearOrders();
+    // A reply line (or a fragment too short to judge) goes to the worker; a device debug line goes to the
+    // debug callback at once, so none is lost while no order waits or behind a reply.
     void HandleRXData(const QByteArray& line);
+    // Whether an order with this frame from this sender is waiting in the queue (not yet taken).
+    bool IsQueued(int sender, const QByteArray& frame) const;
 
     bool ComError() const { return FComError; }
     int OrderCount() const;
 
-    // Orderly end: no callback runs after this returns. Must be called from the thread that created the object.
+    // Orderly end: no callback starts after this returns; one that is running (say, in a modal question's
+    // event loop) finishes on data of its own. Must be called from the thread that created the object.
     void Stop();
 
 protected:
@@ -67,11 +73,23 @@ private:
     // Asks whether the port is open and, when it is, logs and writes the frame.
     TSendResult SendIfConnected(const QByteArray& frame);
     void Log(const QString& sender, const QByteArray& text);
-    bool Terminated() const { return FTerminated.load(); }
+    bool Terminated() const { return FTerminated->load(); }
     // The oldest line not yet taken; false when there is none.
     bool TakeReceivedLine(QByteArray& line);
-    // Runs fn on the main thread and waits for it; gives up (false) once the thread is stopped.
-    bool RunOnMain(const std::function<void()>& fn);
+    // One synchronous visit to the main thread. The call owns everything it touches, so it stays valid when
+    // the worker gives up waiting (Stop) while the main thread is still inside it.
+    struct TMainCall {
+        std::function<int()> Fn;
+        std::mutex Mutex;
+        std::condition_variable Cond;
+        bool Done = false;
+        int Result = 0;
+        QByteArray Error; // "class: message" of an exception thrown by Fn
+    };
+    // Runs fn on the main thread and waits for it. Returns fn's result, or -1 once the thread is stopped.
+    // An exception fn throws is caught there and logged as "ERROR" "class: message".
+    int RunOnMain(std::function<int()> fn);
+    void DeliverDebugLine(const QByteArray& line);
 
     std::deque<TOrder> FOrderQueue;
     mutable QMutex FOrderQueueLock;
@@ -90,10 +108,10 @@ private:
     std::function<void(const QString&, const QByteArray&)> FLogger;
     std::atomic<bool> FLogging{false};
     std::atomic<int> FReplyTimeoutMs{kReplyTimeoutMs};
-    std::atomic<bool> FTerminated{false};
+    // Shared with calls posted to the main thread, which may run after this object is gone.
+    std::shared_ptr<std::atomic<bool>> FTerminated = std::make_shared<std::atomic<bool>>(false);
 
-    // The one main-thread call in flight; its own lock, never held together with the two above.
+    // The main-thread call in flight, for Stop to wake its waiter; its own lock, never held with another.
     std::mutex FCallMutex;
-    std::condition_variable FCallCond;
-    bool FCallDone = false;
+    std::shared_ptr<TMainCall> FCurrentCall;
 };

@@ -4,9 +4,12 @@
 
 TDeviceLink::TDeviceLink(QObject* parent) : QObject(parent) {}
 
-TDeviceLink::~TDeviceLink() { Stop(); }
+TDeviceLink::~TDeviceLink() {
+    Stop();
+}
 
-void TDeviceLink::Start(TDeviceCommFinishedOrderCallback finishedOrderCB, TDeviceCommDebugMsgCallback debugMsgCB) {
+void TDeviceLink::Start(TDeviceCommFinishedOrderCallback finishedOrderCB,
+                        TDeviceCommDebugMsgCallback debugMsgCB) {
     Stop();
     FThread = std::make_unique<TDeviceCommThread>(std::move(finishedOrderCB), std::move(debugMsgCB));
     FThread->SetPort([this] { return FPort.PortIsConnected(); },
@@ -48,6 +51,10 @@ void TDeviceLink::SetLogging(bool on) {
     FPort.SetLogging(on);
     if (FThread)
         FThread->SetLogging(on);
+}
+
+bool TDeviceLink::IsQueued(int sender, const QString& command) const {
+    return FThread && FThread->IsQueued(sender, FrameCommand(command));
 }
 
 void TDeviceLink::ClearOrders() {

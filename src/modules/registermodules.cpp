@@ -3,11 +3,11 @@
 
 #include "anzeigewindow.h"
 #include "bedienwindow.h"
+#include "einstellungwindow.h"
 #include "mainwindow.h"
 
 void RegisterModuleWindows() {
-    TForm1::RegisterWindow(TRemoteControl::ClientID,
-                           [](TShellContext& context, TForm1& main) { return new TfBedien(context, main); });
-    TForm1::RegisterWindow(TLiveDisplay::ClientID,
-                           [](TShellContext& context, TForm1& main) { return new TfAnzeige(context, main); });
+    TForm1::RegisterWindow(1, [](TShellContext& c, TForm1& m) { return new TfEinstellung(c, m); });
+    TForm1::RegisterWindow(TRemoteControl::ClientID, [](TShellContext& c, TForm1& m) { return new TfBedien(c, m); });
+    TForm1::RegisterWindow(TLiveDisplay::ClientID, [](TShellContext& c, TForm1& m) { return new TfAnzeige(c, m); });
 }

@@ -42,8 +42,9 @@ void BuildSettingsCatalogue(TSettingsManager& settings) {
 
     TGroupNode* data = settings.AddTreeNode(nullptr, QStringLiteral("MeasurementData"),
                                             {"Messwertdaten", "Measurement data"});
+    // Empty means "not chosen yet" (the current folder is proposed), so the untouched default is no error.
     settings.AddDirSelNode(data, QStringLiteral("Output"), {"Ablageverzeichnis", "Output directory"},
-                           QString(), false);
+                           QString(), true);
     settings.AddFileSelNode(data, QStringLiteral("MeasurementTpl"),
                             {"EXCEL-Vorlage für Messwertdaten", "EXCEL template for measurement data"},
                             TStringArr{QStringLiteral("EXCEL-Dateien|*.xls;*.xlsx;*.xlsm|Alle Dateien|*.*"),

@@ -7,10 +7,11 @@
 #include <QFile>
 #include <QSerialPort>
 
-#include <sys/stat.h>
 #include <grp.h>
+#include <sys/stat.h>
 
-TConnectionSupervisor::TConnectionSupervisor(TSupervisorHost& host, TDeviceLink& link, TDeviceDiscovery& discovery)
+TConnectionSupervisor::TConnectionSupervisor(TSupervisorHost& host, TDeviceLink& link,
+                                             TDeviceDiscovery& discovery)
     : FHost(host), FLink(link), FDiscovery(discovery) {}
 
 void TConnectionSupervisor::ResetDevice() {
@@ -24,9 +25,13 @@ void TConnectionSupervisor::Suspend() {
     FLink.Port().PortOpen(QString());
 }
 
-void TConnectionSupervisor::Resume() { FState = ssSearching; }
+void TConnectionSupervisor::Resume() {
+    FState = ssSearching;
+}
 
-void TConnectionSupervisor::Choose(const TUSBDev& device) { FCurrent = device; }
+void TConnectionSupervisor::Choose(const TUSBDev& device) {
+    FCurrent = device;
+}
 
 int TConnectionSupervisor::MsUntil(TClock::time_point t) const {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(t - TClock::now()).count();
@@ -42,10 +47,11 @@ QString TConnectionSupervisor::PermissionAdvice(const QString& port) {
     }
     if (groupName.isEmpty())
         groupName = QStringLiteral("dialout");
-    return FormatText(_("Keine Berechtigung für den Anschluss %s. Bitte den Benutzer in die Gruppe \"%s\" "
-                        "aufnehmen (danach neu anmelden) oder die mitgelieferte udev-Regel 60-ventrolab.rules "
-                        "nach /etc/udev/rules.d kopieren und das Gerät neu anstecken."),
-                      {port, groupName});
+    return FormatText(
+        _("Keine Berechtigung für den Anschluss %s. Bitte den Benutzer in die Gruppe \"%s\" "
+          "aufnehmen (danach neu anmelden) oder die mitgelieferte udev-Regel 60-ventrolab.rules "
+          "nach /etc/udev/rules.d kopieren und das Gerät neu anstecken."),
+        {port, groupName});
 }
 
 int TConnectionSupervisor::Tick() {

@@ -37,7 +37,8 @@ public:
         FVid = vid;
         FPid = pid;
     }
-    // How often a connected port is re-checked for presence; port loss and failed orders also call Tick at once.
+    // How often a connected port is re-checked for presence; port loss and failed orders also call Tick at
+    // once.
     void SetWatchInterval(int ms) { FWatchMs = ms; }
 
     // One supervisor step. Returns the milliseconds until it wants the next one, or -1 when only an event

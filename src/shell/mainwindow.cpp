@@ -5,6 +5,7 @@
 #include "deviceselect.h"
 #include "language.h"
 #include "messagesink.h"
+#include "programicon.h"
 #include "questionbox.h"
 #include "settingscatalogue.h"
 #include "settingsform.h"
@@ -16,14 +17,19 @@
 #include "textformat.h"
 #include "translate.h"
 #include "warnform.h"
+#include "windowplacement.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMap>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -31,20 +37,15 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
-constexpr int kTimer1Ms = 50;
-constexpr auto kSlowPoll = std::chrono::seconds(6);
-constexpr auto kFastPoll = std::chrono::seconds(1);
-// A lost port and a failed order wake the supervisor at once; the presence re-check of a connected
-// instrument needs no 5 ms rhythm on top of that.
-constexpr int kWatchMs = 250;
-
 QMap<int, TForm1::TWindowFactory>& Factories() {
     static QMap<int, TForm1::TWindowFactory> factories;
     return factories;
@@ -66,14 +67,14 @@ QString Wrapped(const QString& text, int width) {
 }
 } // namespace
 
-void TForm1::RegisterWindow(int clientID, TWindowFactory factory) { Factories()[clientID] = std::move(factory); }
+void TForm1::RegisterWindow(int clientID, TWindowFactory factory) {
+    Factories()[clientID] = std::move(factory);
+}
 
 TForm1::TForm1(const QStringList& args, QWidget* parent)
-    : QMainWindow(parent), FSettings(std::make_unique<TSettingsManager>()),
-      FSupervisor(*this, FLink, DefaultDeviceDiscovery()) {
-    BuildSettingsCatalogue(*FSettings);
-    FContext = std::make_unique<TShellContext>(TShellContext{*FSettings, FClients});
-    FCommLog = std::make_unique<TCommLog>(*FSettings);
+    : QMainWindow(parent), FSession(*this, ParseCommandLine(args).ServiceMode) {
+    FContext = std::make_unique<TShellContext>(TShellContext{FSession.Settings(), FSession.Clients()});
+    setWindowIcon(ProgramIcon());
 
     FMdiArea = new QMdiArea;
     FStatusPanel = new TStatusPanel;
@@ -86,49 +87,38 @@ TForm1::TForm1(const QStringList& args, QWidget* parent)
     setCentralWidget(central);
 
     FStatus = new TStatusBar(this);
-    FStatus->StatusBarInit(kTimer1Ms, statusBar());
+    FStatus->StatusBarInit(TSession::kTickMs, statusBar());
     FSysMeld = new TfSysMeld(*FContext, this);
     FSink = std::make_unique<TMessageSink>(*FStatus, *FSysMeld);
     FWindows[TfSysMeld::SysMeldClientID] = FSysMeld;
+    FSession.SetClient(TfSysMeld::SysMeldClientID, FSysMeld);
     FDeviceSelect = new TfDeviceSelect(DefaultDeviceDiscovery(), this);
-    FSettingsForm = new TFSettingsForm(*FSettings, this);
-
-    Timer1.setInterval(kTimer1Ms);
-    Timer2.setSingleShot(true);
-    Timer2.setTimerType(Qt::PreciseTimer);
-    connect(&Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
-    connect(&Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
-
-    FVersionText = ProgramVersionText();
-    FCommLog->SetVersionText(FVersionText);
-    FCommLog->SetStatusReceiver([this](const QString& text) { FStatus->StatusShowText(text); });
-    FLink.SetLogger([this](const QString& sender, const QByteArray& data) {
-        FCommLog->LogLine(sender, FromAnsi(data));
-    });
-    FLink.Port().SetTransmitIndicator([this] {
-        FStatus->StatusTxActivity();
-        WakeTimer1();
-    });
-    connect(&FLink.Port(), &TfRS232::portLost, this, [this] { ScheduleSupervisor(0); });
-    FSupervisor.SetWatchInterval(kWatchMs);
+    FSettingsForm = new TFSettingsForm(FSession.Settings(), this);
 
     const TCommandLine cmd = ParseCommandLine(args);
-    FServiceMode = cmd.ServiceMode;
-    FDecoder.SetServiceMode(FServiceMode);
     CreateMenus();
-    mnuService2->menuAction()->setVisible(FServiceMode);
+    mnuService2->menuAction()->setVisible(ServiceMode());
     FIniFile = ChooseIniFile(cmd.ConfigFile, QDir::currentPath());
-    FSettings->SetStr(QStringLiteral("General/IniFile"), FIniFile);
+    Settings().SetStr(QStringLiteral("General/IniFile"), FIniFile);
 
-    ApplyStatusView(FDecoder.ResetStatusPanel());
+    StatusViewChanged(FSession.Decoder().ResetStatusPanel());
     Retranslate();
     UpdateCaption();
+    // Whoever switches the language (the settings, the settings editor on saving), every window follows.
+    connect(&TLanguage::Instance(), &TLanguage::languageChanged, this, [this] {
+        Retranslate();
+        for (const auto& window : FWindows)
+            if (window)
+                window->SwitchLanguage();
+    });
 }
 
 TForm1::~TForm1() {
-    Timer1.stop();
-    Timer2.stop();
-    FLink.Stop();
+    FSession.Stop();
+    // The device windows go while the session they are registered with still exists.
+    for (int id = 0; id < ClientCount; ++id)
+        FSession.SetClient(id, nullptr);
+    delete centralWidget();
 }
 
 TOrvForm* TForm1::ClientWindow(int clientID) const {
@@ -188,12 +178,20 @@ void TForm1::CreateMenus() {
     actOffeneFenster->setEnabled(false);
     FCaptions.append({actOffeneFenster, N_("&Offene Fenster")});
 
-    // The tool bar's own captions differ from the menu's in their accelerators.
+    // The tool bar's own captions differ from the menu's in their accelerators. The service group has a row
+    // of its own: in one row the German captions need some 1300 pixels, more than a 1024-pixel screen has.
     FToolBar = addToolBar(QString());
     FToolBar->setObjectName(QStringLiteral("ToolBar1"));
-    FToolBar->setMovable(false);
-    FToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    const auto tool = [&](QAction* action, const char* caption) {
+    addToolBarBreak();
+    FServiceToolBar = addToolBar(QString());
+    FServiceToolBar->setObjectName(QStringLiteral("ToolBar2"));
+    for (QToolBar* bar : {FToolBar, FServiceToolBar}) {
+        bar->setMovable(false);
+        bar->setFloatable(false);
+        bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        bar->toggleViewAction()->setEnabled(false);
+    }
+    const auto tool = [&](QToolBar* bar, QAction* action, const char* caption) {
         auto* proxy = new QAction(this);
         connect(proxy, &QAction::triggered, action, &QAction::trigger);
         connect(action, &QAction::changed, proxy, [proxy, action] {
@@ -201,21 +199,20 @@ void TForm1::CreateMenus() {
             proxy->setVisible(action->isVisible());
         });
         FCaptions.append({proxy, caption});
-        FToolBar->addAction(proxy);
+        bar->addAction(proxy);
     };
-    tool(actSysmeld, N_("&Systemmeldungen"));
+    tool(FToolBar, actSysmeld, N_("&Systemmeldungen"));
     FToolBar->addSeparator();
-    tool(actGeraeteeinstell, N_("&Geräteeinstellungen"));
-    tool(actMesswertanzeige, N_("Mess&wertanzeige"));
-    tool(actFernsteuerung, N_("&Fernsteuerung"));
-    tool(actMesswertdaten, N_("&Messwertverarbeitung"));
+    tool(FToolBar, actGeraeteeinstell, N_("&Geräteeinstellungen"));
+    tool(FToolBar, actMesswertanzeige, N_("Mess&wertanzeige"));
+    tool(FToolBar, actFernsteuerung, N_("&Fernsteuerung"));
+    tool(FToolBar, actMesswertdaten, N_("&Messwertverarbeitung"));
     FToolBar->addSeparator();
-    tool(actJustage, N_("&Justagedaten"));
-    tool(actTextkonfig, N_("&Konfiguration über Textdateien"));
-    tool(actFWakutalisierung, N_("F&irmwareaktualisierung"));
-    tool(actFehlerspeicher, N_("F&ehlerspeicher"));
-    FToolBar->addSeparator();
-    tool(actBeenden, N_("&Beenden"));
+    tool(FToolBar, actBeenden, N_("&Beenden"));
+    tool(FServiceToolBar, actJustage, N_("&Justagedaten"));
+    tool(FServiceToolBar, actTextkonfig, N_("&Konfiguration über Textdateien"));
+    tool(FServiceToolBar, actFWakutalisierung, N_("F&irmwareaktualisierung"));
+    tool(FServiceToolBar, actFehlerspeicher, N_("F&ehlerspeicher"));
 
     connect(actSysmeld, &QAction::triggered, this, &TForm1::actSysmeldExecute);
     connect(actProgeinstell, &QAction::triggered, this, &TForm1::actProgeinstellExecute);
@@ -225,9 +222,9 @@ void TForm1::CreateMenus() {
     connect(actHandbuch, &QAction::triggered, this, &TForm1::actHandbuchExecute);
     connect(actUeber, &QAction::triggered, this, &TForm1::actUeberExecute);
     const std::pair<QAction*, int> windows[] = {
-        {actGeraeteeinstell, 1}, {actFernsteuerung, 2}, {actZaehler, 3},        {actFWakutalisierung, 4},
-        {actTextkonfig, 6},      {actSpeichermon, 7},   {actMesswertdaten, 9}, {actFehlerspeicher, 10},
-        {actMesswertanzeige, 11},
+        {actGeraeteeinstell, 1},  {actFernsteuerung, 2},   {actZaehler, 3},
+        {actFWakutalisierung, 4}, {actTextkonfig, 6},      {actSpeichermon, 7},
+        {actMesswertdaten, 9},    {actFehlerspeicher, 10}, {actMesswertanzeige, 11},
     };
     for (const auto& [action, id] : windows) {
         FWindowActions[id] = action;
@@ -247,27 +244,29 @@ void TForm1::Retranslate() {
             action->setText(_(caption));
     }
     FToolBar->setWindowTitle(_("Werkzeugleiste"));
+    FServiceToolBar->setWindowTitle(_("Werkzeugleiste"));
     FStatusPanel->Retranslate();
-    ApplyStatusView(FDecoder.Retranslated());
+    FSession.Retranslate();
     UpdateCaption();
 }
 
 void TForm1::UpdateCaption() {
-    const QString serial = FDecoder.SerialNumber();
-    if (FOnline && !serial.isEmpty())
+    const QString serial = Status().SerialNumber();
+    if (IsOnline() && !serial.isEmpty())
         setWindowTitle(serial + QStringLiteral(" - Ventrolab"));
     else
         setWindowTitle(QStringLiteral("Ventrolab"));
 }
 
 void TForm1::UpdateServiceMenus() {
-    const bool on = FSettings->GetBool(QStringLiteral("General/ServiceModules")) || FServiceMode;
+    const bool on = Settings().GetBool(QStringLiteral("General/ServiceModules")) || ServiceMode();
     mnuService->menuAction()->setVisible(on);
     mnuService->menuAction()->setEnabled(on);
     for (int id : {8, 4, 6, 10}) {
         FWindowActions[id]->setVisible(on);
         FWindowActions[id]->setEnabled(on && Factories().contains(id));
     }
+    FServiceToolBar->setVisible(on);
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -275,62 +274,52 @@ void TForm1::showEvent(QShowEvent* event) {
     if (FFirstShown)
         return;
     FFirstShown = true;
-    FLink.Start([this](const TOrder& order) { ProcessFinishedOrder(order); },
-                [this](const QString& msg) { ShowDeviceDebugMsg(msg); });
+    FSession.Start();
     ApplySettings(true);
 }
 
 void TForm1::ApplySettings(bool first, bool load) {
-    Timer1.stop();
-    Timer2.stop();
+    FSession.PauseTimers();
     QString error;
-    if (load && QFileInfo::exists(FIniFile) && !FSettings->ReadFromFile(FIniFile, error))
+    if (load && QFileInfo::exists(FIniFile) && !Settings().ReadFromFile(FIniFile, error))
         ShowMessageLine(FormatText(_("Konfiguration konnte nicht gelesen werden: %s"), {error}), Qt::red);
-    FSettings->SetStr(QStringLiteral("General/IniFile"), FIniFile);
-    FConfirmExit = FSettings->GetBool(QStringLiteral("General/ConfirmExit"));
-    const bool logging = FSettings->GetBool(QStringLiteral("General/Logging"));
-    FLink.SetLogging(logging);
-    FSupervisor.SetIds(FSettings->GetInt(QStringLiteral("Connection/Main/USB_VID")),
-                       FSettings->GetInt(QStringLiteral("Connection/Main/USB_PID")));
-    if (first) {
+    Settings().SetStr(QStringLiteral("General/IniFile"), FIniFile);
+    FConfirmExit = Settings().GetBool(QStringLiteral("General/ConfirmExit"));
+    if (first)
         FDeviceSelect->SetUnknownSerNo(QStringLiteral("[QT552V3]"));
-        FSupervisor.ResetDevice();
-    }
     UpdateServiceMenus();
     if (first) {
         RestoreGeometry();
         ReopenWindows();
     }
+    // The switch retranslates this window and every device window (see the constructor).
     TLanguage::Instance().SwitchTo(
-        TLanguage::LanguageNameForIndex(FSettings->GetInt(QStringLiteral("General/ProgLang"))));
-    Retranslate();
-    for (const auto& window : FWindows)
-        if (window)
-            window->SwitchLanguage();
-    SetOnOffline(false);
-    ResumeConnection();
-    Timer1.start();
+        TLanguage::LanguageNameForIndex(Settings().GetInt(QStringLiteral("General/ProgLang"))));
+    FSession.ApplyConnectionSettings(first);
 }
 
 void TForm1::RestoreGeometry() {
     const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
-    const QRect r = RestoreMainGeometry(geometry(), FSettings->GetInt(WinPos(0, "Height")),
-                                        FSettings->GetInt(WinPos(0, "Width")), FSettings->GetInt(WinPos(0, "Top")),
-                                        FSettings->GetInt(WinPos(0, "Left")), screen);
-    resize(r.size());
-    move(r.topLeft());
+    const int titleBar = TitleBarAllowance(this);
+    // Without a stored size the window takes most of the screen, not the size its contents ask for.
+    const QRect r =
+        RestoreMainGeometry(DefaultMainGeometry(screen, titleBar), Settings().GetInt(WinPos(0, "Height")),
+                            Settings().GetInt(WinPos(0, "Width")), Settings().GetInt(WinPos(0, "Top")),
+                            Settings().GetInt(WinPos(0, "Left")), screen);
+    // The inner rectangle, as it is stored at exit; the title bar stays on a screen.
+    setGeometry(KeepTitleBarOnScreen(r, AvailableScreens(), titleBar));
 }
 
 void TForm1::ReopenWindows() {
     QList<int> reopen;
     for (int id = 0; id < ClientCount; ++id) {
-        if (FSettings->GetBool(WinPos(id, "Open")))
+        if (Settings().GetBool(WinPos(id, "Open")))
             reopen.append(id);
-        FClients[id].isOpen = false;
+        RClient()[id].isOpen = false;
     }
     if (FSysMeld->isVisible())
-        FClients[TfSysMeld::SysMeldClientID].isOpen = true;
-    const bool serviceModules = FSettings->GetBool(QStringLiteral("General/ServiceModules")) || FServiceMode;
+        RClient()[TfSysMeld::SysMeldClientID].isOpen = true;
+    const bool serviceModules = Settings().GetBool(QStringLiteral("General/ServiceModules")) || ServiceMode();
     for (int id : {1, 2, 9, 11})
         if (reopen.contains(id))
             OpenWindow(id);
@@ -338,7 +327,7 @@ void TForm1::ReopenWindows() {
         for (int id : {4, 6, 10})
             if (reopen.contains(id))
                 OpenWindow(id);
-    if (FServiceMode)
+    if (ServiceMode())
         for (int id : {3, 7, 8})
             if (reopen.contains(id))
                 OpenWindow(id);
@@ -353,17 +342,24 @@ void TForm1::OpenWindow(int clientID) {
         return;
     }
     TOrvForm* window = FWindows[clientID];
-    if (!FClients[clientID].isOpen || !window) {
+    if (!RClient()[clientID].isOpen || !window) {
         const auto factory = Factories().value(clientID);
         if (!factory)
             return;
         window = factory(*FContext, *this);
         FWindows[clientID] = window;
+        FSession.SetClient(clientID, window);
+        // The session must never call a window that is gone, whoever deleted it.
+        TSessionClient* client = window;
+        connect(window, &QObject::destroyed, this, [this, clientID, client] {
+            if (FSession.Client(clientID) == client)
+                FSession.SetClient(clientID, nullptr);
+        });
         QMdiSubWindow* sub = FMdiArea->addSubWindow(window);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         window->show();
-        window->SetOnOffLine(FOnline);
-        WakeTimer1();
+        window->SetOnOffLine(IsOnline());
+        FSession.WakePolling();
         return;
     }
     QWidget* frame = window->parentWidget() ? window->parentWidget() : window;
@@ -373,94 +369,60 @@ void TForm1::OpenWindow(int clientID) {
     frame->raise();
     if (auto* sub = qobject_cast<QMdiSubWindow*>(frame))
         FMdiArea->setActiveSubWindow(sub);
-    WakeTimer1();
+    FSession.WakePolling();
 }
 
-template <typename F> void TForm1::ForEachVisibleWindow(F f) {
-    for (const auto& window : FWindows)
-        if (window && window->isVisible())
+// A minimised MDI child is hidden by the toolkit but still open: it keeps its ticks and replies.
+template <typename F> void TForm1::ForEachOpenWindow(F f) {
+    for (int id = 0; id < ClientCount; ++id)
+        if (TOrvForm* window = FWindows[id]; window && RClient()[id].isOpen)
             f(*window);
 }
 
-void TForm1::SendCommand(int sender, const QString& command, int tag) { FLink.SendCommand(sender, command, tag); }
-
-void TForm1::SetOnOffline(bool online) {
-    FOnline = online;
+void TForm1::OnlineChanged(bool online) {
     FStatus->StatusSetOnline(online);
-    if (online) {
-        FDecoder.ForgetSerialNumber();
-        SendCommand(0, QStringLiteral("GIN"), 0);
-        FNextSlow = TClock::time_point{};
-        WakeTimer1();
-        TStatusView view;
-        view.DevStatusShown = true;
-        ApplyStatusView(view);
-    } else {
-        ApplyStatusView(FDecoder.ResetStatusPanel());
-    }
     UpdateCaption();
-    ForEachVisibleWindow([online](TOrvForm& w) { w.SetOnOffLine(online); });
 }
 
-void TForm1::SuspendConnection() {
-    FLink.SetTrafficSuspended(true);
-    FLink.ClearOrders();
-    FSupervisor.Suspend();
-    FStatus->StatusSetOnline(false);
-}
-
-void TForm1::ResumeConnection() {
-    FSupervisor.Resume();
-    FLink.SetTrafficSuspended(false);
-    ScheduleSupervisor(0);
-}
-
-void TForm1::ApplyStatusView(const TStatusView& view) {
+void TForm1::StatusViewChanged(const TStatusView& view) {
     FStatusPanel->Apply(view);
-    if (!view.AlarmMessage.isEmpty())
-        ShowAlarmMessage(view.AlarmMessage, true);
-    if (!view.InfoMessage.isEmpty())
-        ShowInfo(view.InfoMessage);
-    if (view.GoOnline)
-        SetOnOffline(true);
     if (view.RefreshCaption)
         UpdateCaption();
 }
 
-void TForm1::ProcessFinishedOrder(const TOrder& order) {
-    if (order.Status != TOrder::stAnswered && order.Status != TOrder::stFailed)
-        return;
-    const QString text = FromAnsi(order.RXData);
-    if (order.Sender == 0) {
-        ApplyStatusView(FDecoder.DecodeStatusReply(order.Status, order.TXTag, text, FOnline));
-    } else {
-        if (TOrvForm* window = ClientWindow(order.Sender); window && window->isVisible())
-            window->RXData(order.Status, order.TXTag, text);
-        if (order.Status == TOrder::stAnswered &&
-            (text.contains(QLatin1String("TIS")) || text.contains(QLatin1String("TAS")) ||
-             text.contains(QLatin1String("TAH"))))
-            ApplyStatusView(FDecoder.DecodeStatusReply(order.Status, order.TXTag, text, FOnline));
-    }
-    // The worker resets its error flag with the next order, which a window may have queued just now: decide
-    // while the failed order is still the last one.
-    if (order.Status == TOrder::stFailed && FOnline && FLink.ComError())
-        SetOnOffline(false);
+void TForm1::Tick() {
+    FStatus->StatusTick();
 }
 
-void TForm1::ShowDeviceDebugMsg(const QString& msg) {
-    const QString text = msg.startsWith(QLatin1String("TIM")) ? msg.mid(4) : msg;
-    ShowMessageLine(_("Gerät") + QStringLiteral(": ") + text, Qt::blue);
+void TForm1::TransmitActivity() {
+    FStatus->StatusTxActivity();
 }
 
-void TForm1::ShowMessageLine(const QString& text, const QColor& colour) { FSink->ShowMessageLine(text, colour); }
-void TForm1::ShowInfo(const QString& text) { FSink->ShowInfo(text); }
-void TForm1::ShowAlarmMessage(const QString& text, bool alarm) { FSink->ShowAlarmMessage(text, alarm); }
+bool TForm1::NeedsTicks() const {
+    return FStatus->Panel(TStatusBar::PanelTransmit).State == spsActive;
+}
+
+void TForm1::ShowLogStatus(const QString& text) {
+    FStatus->StatusShowText(text);
+}
+
+void TForm1::ShowMessageLine(const QString& text, const QColor& colour) {
+    FSink->ShowMessageLine(text, colour);
+}
+void TForm1::ShowInfo(const QString& text) {
+    FSink->ShowInfo(text);
+}
+void TForm1::ShowAlarmMessage(const QString& text, bool alarm) {
+    FSink->ShowAlarmMessage(text, alarm);
+}
 
 int TForm1::Ask(const TQuestion& question) {
     return AskWithMessageBox(QApplication::activeWindow() ? QApplication::activeWindow() : this, question);
 }
 
-void TForm1::ShowPort(const QString& port) { FStatus->StatusShowPort(port); }
+void TForm1::ShowPort(const QString& port) {
+    FStatus->StatusShowPort(port);
+}
 
 void TForm1::PermissionProblem(const QString& port, const QString& advice) {
     Q_UNUSED(port);
@@ -468,62 +430,6 @@ void TForm1::PermissionProblem(const QString& port, const QString& advice) {
     FSysMeld->show();
     FSysMeld->raise();
 }
-
-void TForm1::Timer1Timer() {
-    Timer1.stop();
-    FStatus->StatusTick();
-    const auto now = TClock::now();
-    if (FOnline && now >= FNextSlow) {
-        for (const char* cmd : {"GIB", "GIE", "GIO"})
-            SendCommand(0, QLatin1String(cmd), 0);
-        FNextSlow = now + kSlowPoll;
-    }
-    if (now >= FNextFast) {
-        if (FOnline) {
-            SendCommand(0, QStringLiteral("GIS"), 0);
-            SendCommand(0, QStringLiteral("GID"), 0);
-        } else if (FLink.OrderCount() == 0 && !FLink.TrafficSuspended()) {
-            SendCommand(0, QStringLiteral("GID"), 0);
-        }
-        FNextFast = now + kFastPoll;
-    }
-    ForEachVisibleWindow([](TOrvForm& w) { w.TimerEvent(kTimer1Ms); });
-    if (!FClosing)
-        Timer1.start(NextTimer1Interval());
-}
-
-// The 50 ms rhythm is needed only while a device window takes ticks or the transmit indicator is lit;
-// otherwise the next poll deadline is the next thing to do, and an idle program stays asleep until then.
-int TForm1::NextTimer1Interval() {
-    bool busy = FStatus->Panel(TStatusBar::PanelTransmit).State == spsActive;
-    ForEachVisibleWindow([&busy](TOrvForm&) { busy = true; });
-    if (busy)
-        return kTimer1Ms;
-    auto next = FNextFast;
-    if (FOnline)
-        next = std::min(next, FNextSlow);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(next - TClock::now()).count() + 1;
-    return static_cast<int>(std::clamp<qint64>(ms, kTimer1Ms, 1000));
-}
-
-void TForm1::WakeTimer1() {
-    if (!FClosing && Timer1.isActive() && Timer1.remainingTime() > kTimer1Ms)
-        Timer1.start(kTimer1Ms);
-}
-
-void TForm1::ScheduleSupervisor(int ms) {
-    if (FClosing)
-        return;
-    if (ms < 0) {
-        Timer2.stop();
-        return;
-    }
-    if (Timer2.isActive() && Timer2.remainingTime() <= ms)
-        return;
-    Timer2.start(ms);
-}
-
-void TForm1::Timer2Timer() { ScheduleSupervisor(FSupervisor.Tick()); }
 
 void TForm1::actSysmeldExecute() {
     if (FSysMeld->isVisible() && !FSysMeld->isMinimized()) {
@@ -552,19 +458,15 @@ void TForm1::actProgeinstellExecute() {
 
 void TForm1::actDeviceSelectExecute() {
     TUSBDev device;
-    FDeviceSelect->GetDevice(FSettings->GetInt(QStringLiteral("Connection/Main/USB_VID")),
-                             FSettings->GetInt(QStringLiteral("Connection/Main/USB_PID")), device);
+    FDeviceSelect->GetDevice(Settings().GetInt(QStringLiteral("Connection/Main/USB_VID")),
+                             Settings().GetInt(QStringLiteral("Connection/Main/USB_PID")), device);
     if (device.comPort.isEmpty())
         return;
-    SuspendConnection();
-    SetOnOffline(false);
-    ShowInfo(FormatText(_("Verbinde zu %s ..."), {device.comPort}));
-    FSupervisor.Choose(device);
-    ResumeConnection();
+    FSession.ChooseDevice(device);
 }
 
 void TForm1::actJustageExecute() {
-    if (!FServiceMode) {
+    if (!ServiceMode()) {
         TfWarn warn(this);
         if (warn.exec() != QDialog::Accepted)
             return;
@@ -578,48 +480,96 @@ void TForm1::actHandbuchExecute() {
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
         return;
     }
-    QMessageBox::critical(this, _("Fehler"),
-                          FormatText(_("Die Handbuchdatei \"%s\" wurde nicht gefunden."), {Wrapped(path, 45)}));
+    QMessageBox::critical(
+        this, _("Fehler"),
+        FormatText(_("Die Handbuchdatei \"%s\" wurde nicht gefunden."), {Wrapped(path, 45)}));
 }
 
 void TForm1::actUeberExecute() {
-    QMessageBox box(this);
+    // A dialog of its own: a message box sizes itself to its text and cut the caption.
+    QDialog box(this);
+    box.setObjectName(QStringLiteral("AboutBox"));
     box.setWindowTitle(_("Über Ventrolab"));
-    box.setIconPixmap(windowIcon().pixmap(48, 48));
-    box.setText(QStringLiteral("<b>Ventrolab</b>"));
-    box.setInformativeText(FormatText(_("Version %s"), {FVersionText}) + QLatin1Char('\n') +
-                           _("Steuer- und Serviceprogramm für das Luftionen-Messgerät QT552V3"));
+    auto* icon = new QLabel(&box);
+    icon->setPixmap(windowIcon().pixmap(48, 48));
+    auto* name = new QLabel(QStringLiteral("<b>Ventrolab</b>"), &box);
+    QFont big = name->font();
+    big.setPointSizeF(big.pointSizeF() * 1.4);
+    name->setFont(big);
+    auto* text = new QLabel(FormatText(_("Version %s"), {VersionText()}) + QLatin1Char('\n') +
+                                _("Steuer- und Serviceprogramm für das Luftionen-Messgerät QT552V3"),
+                            &box);
+    text->setObjectName(QStringLiteral("lblAboutText"));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &box);
+    connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(name);
+    texts->addWidget(text);
+    auto* row = new QHBoxLayout;
+    row->addWidget(icon, 0, Qt::AlignTop);
+    row->addSpacing(12);
+    row->addLayout(texts, 1);
+    auto* layout = new QVBoxLayout(&box);
+    layout->addLayout(row);
+    layout->addWidget(buttons);
+    box.setMinimumWidth(std::max(420, box.fontMetrics().horizontalAdvance(box.windowTitle()) + 160));
     box.exec();
 }
 
-bool TForm1::WriteSettings(QString& error) { return FSettings->SaveToFile(FIniFile, error); }
+bool TForm1::WriteSettings(QString& error) {
+    return Settings().SaveToFile(FIniFile, error);
+}
+
+void TForm1::ReportWriteFailure(const QString& error, bool ask) {
+    const QString text = _("Konfiguration konnte nicht gespeichert werden.\r\nFehlermeldung:\r\n") + error;
+    if (ask) {
+        QMessageBox::warning(this, QStringLiteral("Ventrolab"), text);
+        return;
+    }
+    ShowAlarmMessage(QString(text).replace(QLatin1String("\r\n"), QLatin1String(" ")), false);
+    fprintf(stderr, "ventrolab: %s\n",
+            qPrintable(QString(text).replace(QLatin1String("\r\n"), QLatin1String(" "))));
+}
 
 void TForm1::CloseWithoutConfirmation() {
     FConfirmExit = false;
+    FUnattendedClose = true;
+    // Closing inside a modal question's event loop would free the window whose handler waits for the answer:
+    // answer the questions (as cancelled) and close once their loops have returned.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->close();
+        QTimer::singleShot(0, this, &TForm1::CloseWithoutConfirmation);
+        return;
+    }
     close();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
     if (FConfirmExit && !FClosing) {
-        const auto answer = QMessageBox::question(this, QStringLiteral("Ventrolab"), _("Programm wirklich beenden?"),
-                                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-        if (answer != QMessageBox::Yes) {
+        const auto answer =
+            QMessageBox::question(this, QStringLiteral("Ventrolab"), _("Programm wirklich beenden?"),
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer != QMessageBox::Yes || FClosing) {
             event->ignore();
             return;
         }
     }
+    if (FClosing) {
+        event->accept();
+        return;
+    }
     FClosing = true;
-    Timer1.stop();
-    Timer2.stop();
-    const QRect g = geometry();
-    FSettings->SetInt(WinPos(0, "Height"), g.height());
-    FSettings->SetInt(WinPos(0, "Width"), g.width());
-    FSettings->SetInt(WinPos(0, "Top"), g.top());
-    FSettings->SetInt(WinPos(0, "Left"), g.left());
+    FSession.PauseTimers();
+    const QRect g = isMaximized() || isMinimized() || isFullScreen() ? normalGeometry() : geometry();
+    Settings().SetInt(WinPos(0, "Height"), g.height());
+    Settings().SetInt(WinPos(0, "Width"), g.width());
+    Settings().SetInt(WinPos(0, "Top"), g.top());
+    Settings().SetInt(WinPos(0, "Left"), g.left());
     for (int id = 0; id < ClientCount; ++id)
-        FSettings->SetBool(WinPos(id, "Open"), FClients[id].isOpen);
-    // An MDI child closes with its frame, as when the user closes it.
-    ForEachVisibleWindow([](TOrvForm& w) {
+        Settings().SetBool(WinPos(id, "Open"), RClient()[id].isOpen);
+    // An MDI child closes with its frame, as when the user closes it; a minimised one stores its geometry
+    // too.
+    ForEachOpenWindow([](TOrvForm& w) {
         if (auto* sub = qobject_cast<QMdiSubWindow*>(w.parentWidget()))
             sub->close();
         else
@@ -627,10 +577,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     });
     QString error;
     if (!WriteSettings(error))
-        QMessageBox::warning(this, QStringLiteral("Ventrolab"),
-                             _("Konfiguration konnte nicht gespeichert werden.\r\nFehlermeldung:\r\n") + error);
-    FLink.Stop();
-    FCommLog->LogClose();
-    FLink.Port().PortOpen(QString());
+        ReportWriteFailure(error, !FUnattendedClose);
+    FSession.Stop();
     event->accept();
 }

@@ -1,13 +1,10 @@
-// TForm1, the main window: menu, status panel, the device windows as MDI children, status polling,
-// the connection supervisor and the routing of finished orders.
+// TForm1, the main window: menu, status panel and status bar, the device windows as MDI children; the session
+// below it polls, supervises the connection and routes the finished orders.
 #pragma once
 
-#include "clienttable.h"
-#include "connectionsupervisor.h"
-#include "devicelink.h"
 #include "modulehost.h"
 #include "orvform.h"
-#include "statusdecoder.h"
+#include "session.h"
 
 #include <QColor>
 #include <QMainWindow>
@@ -32,7 +29,7 @@ class TfSysMeld;
 class TfDeviceSelect;
 class TFSettingsForm;
 
-class TForm1 : public QMainWindow, public TModuleHost, private TSupervisorHost {
+class TForm1 : public QMainWindow, public TModuleHost, private TSessionView {
     Q_OBJECT
 public:
     // Creates a device window of one client id; registered by the modules that provide one.
@@ -45,12 +42,14 @@ public:
     static void RegisterWindow(int clientID, TWindowFactory factory);
 
     // The one way to the instrument.
-    void SendCommand(int sender, const QString& command, int tag) override;
-    void SetOnOffline(bool online);
-    void SuspendConnection();
-    void ResumeConnection();
-    void ProcessFinishedOrder(const TOrder& order);
-    void ShowDeviceDebugMsg(const QString& msg);
+    void SendCommand(int sender, const QString& command, int tag) override {
+        FSession.SendCommand(sender, command, tag);
+    }
+    void SetOnOffline(bool online) { FSession.SetOnOffline(online); }
+    void SuspendConnection() { FSession.SuspendConnection(); }
+    void ResumeConnection() { FSession.ResumeConnection(); }
+    void ProcessFinishedOrder(const TOrder& order) { FSession.ProcessFinishedOrder(order); }
+    void ShowDeviceDebugMsg(const QString& msg) { FSession.ShowDeviceDebugMsg(msg); }
 
     // Message sink.
     void ShowMessageLine(const QString& text, const QColor& colour) override;
@@ -60,16 +59,17 @@ public:
     int Ask(const TQuestion& question) override;
 
     // Program-wide state device windows read.
-    bool IsOnline() const override { return FOnline; }
-    bool ServiceMode() const override { return FServiceMode; }
-    bool TrafficSuspended() const override { return FLink.TrafficSuspended(); }
-    QString VersionText() const override { return FVersionText; }
+    bool IsOnline() const override { return FSession.IsOnline(); }
+    bool ServiceMode() const override { return FSession.ServiceMode(); }
+    bool TrafficSuspended() const override { return FSession.TrafficSuspended(); }
+    QString VersionText() const override { return FSession.VersionText(); }
     QString IniFile() const { return FIniFile; }
-    const TStatusDecoder& Status() const override { return FDecoder; }
-    TSettingsManager& Settings() override { return *FSettings; }
-    TClientTable& RClient() { return FClients; }
-    TDeviceLink& Link() { return FLink; }
-    TConnectionSupervisor& Supervisor() { return FSupervisor; }
+    const TStatusDecoder& Status() const override { return FSession.Status(); }
+    TSettingsManager& Settings() override { return FSession.Settings(); }
+    TClientTable& RClient() { return FSession.Clients(); }
+    TSession& Session() { return FSession; }
+    TDeviceLink& Link() { return FSession.Link(); }
+    TConnectionSupervisor& Supervisor() { return FSession.Supervisor(); }
     TStatusBar& StatusBarPanels() { return *FStatus; }
     TfSysMeld& SysMeld() { return *FSysMeld; }
     TfDeviceSelect& DeviceSelect() { return *FDeviceSelect; }
@@ -81,7 +81,8 @@ public:
     void OpenWindow(int clientID);
     // Loads the settings from the configuration file (unless load is false) and applies them.
     void ApplySettings(bool first, bool load = true);
-    // Closes without the confirmation question (session end, SIGTERM).
+    // Closes without the confirmation question and without any other question (session end, SIGTERM).
+    // While a modal question is open it is closed first and the program closes once its loop has returned.
     void CloseWithoutConfirmation();
     bool WriteSettings(QString& error);
 
@@ -107,28 +108,27 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // TSupervisorHost
-    bool Online() const override { return FOnline; }
-    void GoOffline() override { SetOnOffline(false); }
+    // TSessionView
+    void StatusViewChanged(const TStatusView& view) override;
+    void OnlineChanged(bool online) override;
     void ShowPort(const QString& port) override;
-    void Info(const QString& text) override { ShowInfo(text); }
     void PermissionProblem(const QString& port, const QString& advice) override;
+    void Tick() override;
+    void TransmitActivity() override;
+    bool NeedsTicks() const override;
+    void ShowLogStatus(const QString& text) override;
 
     void CreateMenus();
     QAction* NewAction(const char* caption, const QKeySequence& key = {});
     void Retranslate();
     void UpdateCaption();
     void UpdateServiceMenus();
-    void ApplyStatusView(const TStatusView& view);
     void RestoreGeometry();
     void ReopenWindows();
-    template <typename F> void ForEachVisibleWindow(F f);
-
-    void Timer1Timer();
-    void Timer2Timer();
-    int NextTimer1Interval();
-    void WakeTimer1();
-    void ScheduleSupervisor(int ms);
+    template <typename F> void ForEachOpenWindow(F f);
+    // Reports that the configuration could not be written: a box when the user closes, the messages and
+    // stderr when nobody may be there to answer.
+    void ReportWriteFailure(const QString& error, bool ask);
 
     void actSysmeldExecute();
     void actProgeinstellExecute();
@@ -137,13 +137,8 @@ private:
     void actHandbuchExecute();
     void actUeberExecute();
 
-    std::unique_ptr<TSettingsManager> FSettings;
-    TClientTable FClients{};
+    TSession FSession;
     std::unique_ptr<TShellContext> FContext;
-    TDeviceLink FLink;
-    TConnectionSupervisor FSupervisor;
-    TStatusDecoder FDecoder;
-    std::unique_ptr<TCommLog> FCommLog;
     std::unique_ptr<TMessageSink> FSink;
     TStatusBar* FStatus = nullptr;
     TStatusPanel* FStatusPanel = nullptr;
@@ -152,6 +147,7 @@ private:
     TFSettingsForm* FSettingsForm = nullptr;
     QMdiArea* FMdiArea = nullptr;
     QToolBar* FToolBar = nullptr;
+    QToolBar* FServiceToolBar = nullptr;
     QMenu* mnuService = nullptr;
     QMenu* mnuService2 = nullptr;
     QMenu* mnuFenster = nullptr;
@@ -160,16 +156,9 @@ private:
     std::array<QAction*, ClientCount> FWindowActions{};
     QList<QPair<QObject*, const char*>> FCaptions; // menus and actions with their German msgid
 
-    QTimer Timer1;
-    QTimer Timer2;
-    bool FOnline = false;
-    bool FServiceMode = false;
     bool FFirstShown = false;
     bool FConfirmExit = true;
+    bool FUnattendedClose = false;
     bool FClosing = false;
     QString FIniFile;
-    QString FVersionText;
-    using TClock = std::chrono::steady_clock;
-    TClock::time_point FNextSlow{};
-    TClock::time_point FNextFast{};
 };

@@ -1,14 +1,21 @@
 // The device window base: geometry memory, the client table flag and the owner-drawn status line.
 #include "orvform.h"
 
+#include "language.h"
 #include "settingsmanager.h"
+#include "windowplacement.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QShowEvent>
 #include <QStatusBar>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace {
 const int StatusIndent = 2;
@@ -38,13 +45,41 @@ private:
 };
 } // namespace
 
-TOrvForm::TOrvForm(TShellContext& context, QWidget* parent) : QWidget(parent), FContext(context) {}
+int TitleBarAllowance(const QWidget* window) {
+    const int frame = window->geometry().top() - window->frameGeometry().top();
+    if (frame > 0)
+        return frame;
+    return std::max(24, QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight));
+}
+
+QList<QRect> AvailableScreens() {
+    QList<QRect> screens;
+    for (QScreen* screen : QGuiApplication::screens())
+        screens << screen->availableGeometry();
+    return screens;
+}
+
+TOrvForm::TOrvForm(TShellContext& context, QWidget* parent) : QWidget(parent), FContext(context) {
+    connect(&TLanguage::Instance(), &TLanguage::languageChanged, this, [this] {
+        if (FStatusSource) {
+            FStatusText = FStatusSource();
+            if (FStatusLine)
+                FStatusLine->update();
+        }
+    });
+}
 
 void TOrvForm::ShowStatus(const QString& text, bool alarm) {
+    FStatusSource = nullptr;
     FStatusText = text;
     FStatusAlarm = alarm;
     if (FStatusLine)
         FStatusLine->update();
+}
+
+void TOrvForm::ShowStatus(const std::function<QString()>& text, bool alarm) {
+    ShowStatus(text(), alarm);
+    FStatusSource = text;
 }
 
 void TOrvForm::SetOnOffLine(bool) {}
@@ -69,6 +104,11 @@ void TOrvForm::AttachStatusBar(QStatusBar* bar) {
 }
 
 bool TOrvForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == FrameWidget() && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        const QWidget* frame = FrameWidget();
+        if (!(frame->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+            FNormalGeometry = frame->geometry();
+    }
     if (watched == FStatusBar && event->type() == QEvent::MouseButtonDblClick) {
         ShowStatus(QString());
         return true;
@@ -90,31 +130,45 @@ bool TOrvForm::HasClientSlot() const {
     return FClientID >= 0 && FClientID < ClientCount;
 }
 
+QRect TOrvForm::NormalGeometry() {
+    QWidget* frame = FrameWidget();
+    if (frame->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) {
+        if (frame->isWindow() && frame->normalGeometry().isValid())
+            return frame->normalGeometry();
+        if (FNormalGeometry.isValid())
+            return FNormalGeometry;
+    }
+    return frame->geometry();
+}
+
 void TOrvForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (event->spontaneous() || FGeometryRestored || !HasClientSlot())
         return;
     FGeometryRestored = true;
     TSettingsManager& settings = FContext.Settings;
-    const QRect geometry(settings.GetInt(GeometryPath("Left")), settings.GetInt(GeometryPath("Top")),
-                         settings.GetInt(GeometryPath("Width")), settings.GetInt(GeometryPath("Height")));
+    QRect geometry(settings.GetInt(GeometryPath("Left")), settings.GetInt(GeometryPath("Top")),
+                   settings.GetInt(GeometryPath("Width")), settings.GetInt(GeometryPath("Height")));
     QWidget* frame = FrameWidget();
+    // A stored size smaller than the window can be drawn in is no size to restore (the catalogue's
+    // defaults are such a size): the window keeps what its layout needs.
+    const QSize least = frame->minimumSizeHint().expandedTo(frame->minimumSize());
+    geometry.setSize(geometry.size().expandedTo(least));
     if (frame->isWindow()) {
-        // A top-level window's position is that of its frame, its size that of its contents.
-        frame->move(geometry.topLeft());
-        frame->resize(geometry.size());
-    } else {
-        frame->setGeometry(geometry);
+        // The inner rectangle is stored and restored: the frame is not known before the window manager has
+        // decorated the window, and mixing the two made windows climb by a title bar per run.
+        geometry = KeepTitleBarOnScreen(geometry, AvailableScreens(), TitleBarAllowance(frame));
     }
-    // A remembered (or default) size below what the window's controls need would cut them off.
-    frame->resize(frame->size().expandedTo(frame->minimumSizeHint()));
+    frame->setGeometry(geometry);
+    FNormalGeometry = frame->geometry();
+    frame->removeEventFilter(this);
+    frame->installEventFilter(this);
     FContext.Clients[FClientID].isOpen = true;
 }
 
 void TOrvForm::closeEvent(QCloseEvent* event) {
     if (HasClientSlot()) {
-        QWidget* frame = FrameWidget();
-        const QRect geometry(frame->pos(), frame->size());
+        const QRect geometry = NormalGeometry();
         TSettingsManager& settings = FContext.Settings;
         settings.SetInt(GeometryPath("Height"), geometry.height());
         settings.SetInt(GeometryPath("Width"), geometry.width());

@@ -17,11 +17,16 @@ constexpr TButtonMap kButtons[] = {
 
 QMessageBox::Icon BoxIcon(TQuestion::TIcon icon) {
     switch (icon) {
-    case TQuestion::Information: return QMessageBox::Information;
-    case TQuestion::Warning: return QMessageBox::Warning;
-    case TQuestion::Critical: return QMessageBox::Critical;
-    case TQuestion::Question: return QMessageBox::Question;
-    case TQuestion::NoIcon: break;
+    case TQuestion::Information:
+        return QMessageBox::Information;
+    case TQuestion::Warning:
+        return QMessageBox::Warning;
+    case TQuestion::Critical:
+        return QMessageBox::Critical;
+    case TQuestion::Question:
+        return QMessageBox::Question;
+    case TQuestion::NoIcon:
+        break;
     }
     return QMessageBox::NoIcon;
 }

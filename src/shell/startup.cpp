@@ -33,7 +33,8 @@ QString ChooseIniFile(const QString& named, const QString& workingDir) {
     return QDir(workingDir).filePath(QStringLiteral("Ventrolab.ini"));
 }
 
-QRect RestoreMainGeometry(const QRect& current, int height, int width, int top, int left, const QRect& screen) {
+QRect RestoreMainGeometry(const QRect& current, int height, int width, int top, int left,
+                          const QRect& screen) {
     QRect r = current;
     if (height > 180)
         r.setHeight(height);
@@ -45,4 +46,6 @@ QRect RestoreMainGeometry(const QRect& current, int height, int width, int top, 
     return r;
 }
 
-QString ProgramVersionText() { return QStringLiteral(VENTROLAB_VERSION); }
+QString ProgramVersionText() {
+    return QStringLiteral(VENTROLAB_VERSION);
+}

@@ -20,7 +20,8 @@ QString ChooseIniFile(const QString& named, const QString& workingDir);
 
 // The stored main-window geometry applied to the current one: height only above 180, width only above 480,
 // a top (left) below -39 centres the window vertically (horizontally) on the screen.
-QRect RestoreMainGeometry(const QRect& current, int height, int width, int top, int left, const QRect& screen);
+QRect RestoreMainGeometry(const QRect& current, int height, int width, int top, int left,
+                          const QRect& screen);
 
 // "major.minor.release" of the program, empty when the build gave none.
 QString ProgramVersionText();

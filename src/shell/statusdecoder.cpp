@@ -303,6 +303,14 @@ TStatusView TStatusDecoder::ResetStatusPanel() {
     TStatusView view;
     view.RefreshCaption = true;
     view.DevStatus = view.SerNr = view.SW = Unknown;
+    // "???" in the panel's own colours: the last state's colours would pass for a report.
+    view.DevStatusBack = QColor();
+    view.DevStatusFont = QColor();
+    view.RunLed = false;
+    // The instrument that is gone no longer has an address; a reconnect reports it again.
+    FNetwork.reset();
+    view.IPAddr = QString();
+    view.IPAddrHint = QString();
     view.Gesamt = view.Akku = QString();
     view.BattPercent = 0;
     view.AlarmLed = false;

@@ -26,7 +26,7 @@ struct TStatusView {
     std::optional<QString> Druck;       // panDruck
     std::optional<bool> DevStatusShown; // the state label and panDevStatus
     std::optional<QString> DevStatus;   // panDevStatus text
-    // An invalid colour stands for the panel's normal colour.
+    // An invalid colour stands for the panel's normal colour (background and text).
     std::optional<QColor> DevStatusBack;
     std::optional<QColor> DevStatusFont;
     std::optional<bool> RunLed;       // ledRun lit

@@ -13,21 +13,23 @@ class TLed;
 class TStatusPanel : public QFrame {
     Q_OBJECT
 public:
-    static constexpr int ErrorPanelWidth = 440;
-
     explicit TStatusPanel(QWidget* parent = nullptr);
 
     // Shows what a decoding step changed; fields the view leaves unset stay as they are.
     void Apply(const TStatusView& view);
     // The captions of the panel itself; values shown from the instrument come again from the decoder.
     void Retranslate();
+    // The alarm texts in full, one per line (the panel shows them elided).
+    QString ErrorText() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QLabel* NewCaption(const char* objectName);
-    QLabel* NewValue(const char* objectName, int minimumChars);
+    QLabel* NewValue(const char* objectName);
+    void FitWidths();
+    void ElideErrorText();
 
     QLabel* lblSerNr;
     QLabel* panSerNr;
@@ -57,4 +59,5 @@ private:
     QFrame* panError;
     QPlainTextEdit* memError;
     bool FAkkuLabelFromDevice = false;
+    QString FErrorText;
 };

@@ -172,7 +172,7 @@ bool TfSysMeld::SaveToFile(const QString& fileName, QString& error) const {
 
 void TfSysMeld::btnSaveClick() {
     if (LineCount() == 0) {
-        ShowStatus(_("Keine Systemmeldungen vorhanden"), true);
+        ShowStatus([] { return _("Keine Systemmeldungen vorhanden"); }, true);
         return;
     }
     QFileDialog dialog(this, _("Systemmeldungen speichern"),
@@ -181,15 +181,18 @@ void TfSysMeld::btnSaveClick() {
     dialog.selectFile(QStringLiteral("Ventrolab_") + FClock().toString(QStringLiteral("yyyyMMddhhmmss")) +
                       QStringLiteral(".RTF"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        ShowStatus(_("Systemmeldungen nicht gespeichert"), true);
+        ShowStatus([] { return _("Systemmeldungen nicht gespeichert"); }, true);
         return;
     }
     const QString fileName = dialog.selectedFiles().constFirst();
     QString error;
     if (SaveToFile(fileName, error))
-        ShowStatus(FormatText(_("Systemmeldungen in Datei %s gespeichert"), {fileName}));
+        ShowStatus(
+            [fileName] { return FormatText(_("Systemmeldungen in Datei %s gespeichert"), {fileName}); },
+            false);
     else
-        ShowStatus(_("Systemmeldungen nicht gespeichert") + QStringLiteral(": ") + error, true);
+        ShowStatus([error] { return _("Systemmeldungen nicht gespeichert") + QStringLiteral(": ") + error; },
+                   true);
 }
 
 void TfSysMeld::btnClearClick() {

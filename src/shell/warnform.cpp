@@ -15,8 +15,9 @@ TfWarn::TfWarn(QWidget* parent) : QDialog(parent) {
     f.setPointSize(f.pointSize() + 4);
     lblHeading->setFont(f);
     lblHeading->setAlignment(Qt::AlignCenter);
-    lblText = new QLabel(_("Änderungen an Justagedaten können zu Fehlfunktionen führen! Änderungen bitte nur nach "
-                           "Rücksprache mit dem Hersteller vornehmen."));
+    lblText =
+        new QLabel(_("Änderungen an Justagedaten können zu Fehlfunktionen führen! Änderungen bitte nur nach "
+                     "Rücksprache mit dem Hersteller vornehmen."));
     lblText->setWordWrap(true);
     auto* buttons = new QDialogButtonBox;
     btnOpen = buttons->addButton(_("Ich kenne das Risiko - Formular öffnen"), QDialogButtonBox::YesRole);

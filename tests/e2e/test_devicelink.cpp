@@ -1,7 +1,10 @@
 // The device link end to end: SendCommand, serial link, pseudo-terminal, simulated instrument and back.
-#include <QTemporaryDir>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <stdexcept>
 
 #include "devicelink.h"
 #include "framing.h"
@@ -22,13 +25,25 @@ struct TFixture {
     QList<TOrder> Finished;
     QStringList Debug;
     QList<TLogLine> Log;
+    int ThrowFromFinished = 0; // so many finished-order callbacks throw
+    int ThrowFromDebug = 0;
 
     explicit TFixture(bool logging = true) : Sim(Options()) {
         if (!Sim.Start())
             qFatal("simulator: %s", qPrintable(Sim.ErrorText()));
         Link.SetLogger([this](const QString& s, const QByteArray& d) { Log.append({s, d}); });
         Link.SetLogging(logging);
-        Link.Start([this](const TOrder& o) { Finished.append(o); }, [this](const QString& m) { Debug.append(m); });
+        Link.Start(
+            [this](const TOrder& o) {
+                Finished.append(o);
+                if (ThrowFromFinished > 0 && ThrowFromFinished--)
+                    throw std::runtime_error("window gone");
+            },
+            [this](const QString& m) {
+                Debug.append(m);
+                if (ThrowFromDebug > 0 && ThrowFromDebug--)
+                    throw std::logic_error("no sink");
+            });
         if (!Link.Port().PortOpen(Sim.PortName()))
             qFatal("cannot open %s", qPrintable(Sim.PortName()));
     }
@@ -144,7 +159,58 @@ private Q_SLOTS:
         QVERIFY(f.WaitFinished(1));
         QCOMPARE(f.Finished.first().Status, int(TOrder::stAnswered));
         QCOMPARE(f.Finished.first().RXData, QByteArray("TAH;"));
-        QCOMPARE(f.Debug, QStringList{"TIM;vorher"});
+        // The debug line behind the reply arrives while no order waits; it is shown all the same, once.
+        QVERIFY(WaitUntil([&] { return f.Debug.size() == 2; }, 2000));
+        QCOMPARE(f.Debug, (QStringList{"TIM;vorher", "TIM;danach"}));
+        f.Link.SendCommand(1, QStringLiteral("GIS"), 1);
+        QVERIFY(f.WaitFinished(2));
+        QCOMPARE(f.Debug.size(), 4);
+        QCOMPARE(f.Debug.mid(2), (QStringList{"TIM;vorher", "TIM;danach"}));
+    }
+
+    // An exception thrown by a callback on the main thread is logged and the link goes on.
+    void callbackExceptionsAreLogged() {
+        TFixture f;
+        f.ThrowFromFinished = 1;
+        f.ThrowFromDebug = 1;
+        f.Sim.SetDebugLineEvery(1, 0, "TIM;erste");
+        f.Link.SendCommand(1, QStringLiteral("GIS"), 0);
+        QVERIFY(f.WaitFinished(1));
+        f.Link.SendCommand(1, QStringLiteral("GIS"), 1);
+        QVERIFY(f.WaitFinished(2));
+        QCOMPARE(f.Finished.last().Status, int(TOrder::stAnswered));
+        QCOMPARE(f.Debug.size(), 2);
+        QVERIFY(WaitUntil([&] { return f.LogOf("ERROR").size() == 2; }, 2000));
+        QVERIFY(f.LogOf("ERROR").contains("std::logic_error: no sink"));
+        QVERIFY(f.LogOf("ERROR").contains("std::runtime_error: window gone"));
+    }
+
+    // A finished-order callback that runs a nested event loop (a modal question) while the link is stopped
+    // and freed finishes on its own copy of the order (AddressSanitizer checks the rest).
+    void stopWhileCallbackRunsNestedLoop() {
+        TQt552Simulator sim(TFixture::Options());
+        QVERIFY(sim.Start());
+        auto link = std::make_unique<TDeviceLink>();
+        QByteArray seen;
+        bool returned = false;
+        link->Start(
+            [&](const TOrder& o) {
+                QEventLoop loop;
+                QTimer::singleShot(0, [&] {
+                    link->Stop();
+                    link.reset();
+                    loop.quit();
+                });
+                loop.exec();
+                seen = o.RXData;
+                returned = true;
+            },
+            {});
+        QVERIFY(link->Port().PortOpen(sim.PortName()));
+        link->SendCommand(1, QStringLiteral("GIN"), 0);
+        QVERIFY(WaitUntil([&] { return returned; }, 5000));
+        QVERIFY(!link);
+        QCOMPARE(seen, QByteArray("TIN;552V3-0417;"));
     }
 
     void noiseBeforeReply() {

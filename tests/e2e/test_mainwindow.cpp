@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -55,6 +56,27 @@ public:
 
 private:
     TForm1& FMain;
+};
+
+// Asks the user about every reply, as module windows do from their reply handlers.
+class TAskingWindow : public TRecordingWindow {
+public:
+    TAskingWindow(TShellContext& context, TForm1& main, QList<int>& answers)
+        : TRecordingWindow(context, 2), FMain(main), FAnswers(answers) {}
+    void RXData(int status, int tag, const QString& data) override {
+        TQuestion q;
+        q.Title = QStringLiteral("Frage");
+        q.Text = data;
+        q.Buttons = TQuestion::Yes | TQuestion::No;
+        const int answer = FMain.Ask(q);
+        // Still this window's own memory after the nested event loop.
+        TRecordingWindow::RXData(status, tag, data);
+        FAnswers.append(answer);
+    }
+
+private:
+    TForm1& FMain;
+    QList<int>& FAnswers;
 };
 } // namespace
 
@@ -166,6 +188,58 @@ private Q_SLOTS:
         QVERIFY(w.IsOnline());
     }
 
+    // SIGTERM while a reply handler waits in a modal question: the question ends as cancelled, the handler
+    // returns, then the program closes (AddressSanitizer watches the memory).
+    void terminateDuringModalQuestion() {
+        QList<int> answers;
+        TProgram p;
+        p.Plug();
+        auto* win = p.StartWithWindow<TAskingWindow>(
+            2, [&answers](TShellContext& c, TForm1& main) { return new TAskingWindow(c, main, answers); });
+        QVERIFY(win);
+        TForm1& w = *p.Window;
+        // The question runs its own event loop: the "signal" comes from a timer inside it.
+        QTimer terminate;
+        terminate.setInterval(20);
+        connect(&terminate, &QTimer::timeout, [&] {
+            if (QApplication::activeModalWidget()) {
+                terminate.stop();
+                w.CloseWithoutConfirmation();
+            }
+        });
+        terminate.start();
+        w.SendCommand(2, QStringLiteral("GIN"), 1);
+        QVERIFY(WaitUntil([&] { return !w.isVisible(); }, 8000));
+        QCOMPARE(answers, QList<int>{TQuestion::No});
+        QVERIFY(!w.RClient()[2].isOpen);
+        TForm1::RegisterWindow(2, {});
+    }
+
+    // A slow instrument (replies after 0.9 s) answers about one order a second: the status requests of the
+    // one-second poll must not pile up in front of a window's command.
+    void slowInstrumentKeepsTheQueueShort() {
+        TProgram p;
+        TQt552Simulator& sim = p.Plug();
+        auto* win = p.StartWithWindow<TRecordingWindow>(
+            1, [](TShellContext& c, TForm1&) { return new TRecordingWindow(c, 1); });
+        QVERIFY(win);
+        TForm1& w = *p.Window;
+        sim.SetReplyDelayMs(900);
+        int longest = 0;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 10000) {
+            longest = std::max(longest, w.Link().OrderCount());
+            QTest::qWait(50);
+        }
+        // At most one of each: GIS, GID, GIB, GIE, GIO.
+        QVERIFY2(longest <= 5, qPrintable(QString::number(longest)));
+        w.SendCommand(1, QStringLiteral("GIN"), 1);
+        QVERIFY(WaitUntil([&] { return !win->Replies.isEmpty(); }, 8000));
+        QVERIFY(w.IsOnline());
+        TForm1::RegisterWindow(1, {});
+    }
+
     void trafficIsLoggedWhenAskedTo() {
         QTemporaryDir logDir;
         TProgram p("[settings/General]\r\nConfirmExit=0\r\nLogging=1\r\n[settings/Paths]\r\nLog=" +
@@ -211,7 +285,8 @@ private Q_SLOTS:
         QVERIFY(WaitUntil([&] { return p.Panel("panSerNr") == QLatin1String("BBB-2"); }, 3000));
     }
 
-    void repliesRoutedToVisibleWindowOnly() {
+    // Replies go to the open window with the sender's id, minimised or not; once closed, to nobody.
+    void repliesRoutedToOpenWindowOnly() {
         TProgram p;
         TQt552Simulator& sim = p.Plug();
         auto* win = p.StartWithWindow<TRecordingWindow>(
@@ -225,14 +300,16 @@ private Q_SLOTS:
         QCOMPARE(win->Replies.first().first, 10);
         QVERIFY(win->Replies.first().second.startsWith(QLatin1String("TIS;")));
 
-        win->parentWidget()->hide();
+        // The toolkit hides the widget of a minimised child window; it still polls and gets its replies.
+        win->parentWidget()->showMinimized();
+        QVERIFY(!win->isVisible());
         const int ticks = win->Ticks;
         w.SendCommand(2, QStringLiteral("GIS"), 6);
-        RunFor(500);
-        QCOMPARE(win->Replies.size(), 1);
-        QCOMPARE(win->Ticks, ticks);
+        QVERIFY(WaitUntil([&] { return win->Replies.size() == 2; }, 3000));
+        QCOMPARE(win->Replies.last().first, 10);
+        QVERIFY(WaitUntil([&] { return win->Ticks > ticks + 2; }, 1000));
 
-        win->parentWidget()->show();
+        win->parentWidget()->showNormal();
         win->parentWidget()->close();
         QVERIFY(WaitUntil([&] { return w.ClientWindow(2) == nullptr; }, 1000));
         QVERIFY(!w.RClient()[2].isOpen);
@@ -301,10 +378,29 @@ private Q_SLOTS:
             language->spin()->setCurrentIndex(language->spin()->findText(QStringLiteral("English")));
             form->findChild<QPushButton*>(QStringLiteral("btnSave"))->click();
             saved = true;
+        });
+        // Saved English holds at once, in the open editor's own questions (the toolkit's buttons) and in the
+        // messages window's status line.
+        w.SysMeld().show();
+        w.SysMeld().btnSave->click();
+        QCOMPARE(w.SysMeld().StatusText(), QStringLiteral("Keine Systemmeldungen vorhanden"));
+        QString buttonsAfterSave;
+        QString statusAfterSave;
+        QTimer::singleShot(400, [&] {
+            auto* form = qobject_cast<TFSettingsForm*>(QApplication::activeModalWidget());
+            if (!form || !saved)
+                return;
+            QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Yes | QMessageBox::No,
+                            form);
+            buttonsAfterSave =
+                box.button(QMessageBox::Yes)->text() + QLatin1Char('/') + box.button(QMessageBox::No)->text();
+            statusAfterSave = w.SysMeld().StatusText();
             form->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
         });
         w.actProgeinstell->trigger();
         QVERIFY(saved);
+        QCOMPARE(buttonsAfterSave, QStringLiteral("&Yes/&No"));
+        QCOMPARE(statusAfterSave, QStringLiteral("No system messages"));
         QCOMPARE(w.actBeenden->text(), QStringLiteral("E&xit"));
         QFile f(p.Ini);
         QVERIFY(f.open(QIODevice::ReadOnly));

@@ -468,9 +468,13 @@ private Q_SLOTS:
         QCOMPARE(radio->height(), 2 * 20 + 25);
         radio->buttons().at(3)->click();
 
+        // The untouched empty output folder ("not chosen yet") is no error; a folder that is not there is.
         auto* output = Frame<TButtonedEditFrame>(settings, "MeasurementData/Output");
         QVERIFY(output);
         TypeAndLeave(output->edit(), "");
+        QVERIFY(!output->errorLine()->isVisibleTo(output));
+        QCOMPARE(form.State("Messwertdaten"), 0);
+        TypeAndLeave(output->edit(), dir.filePath(QStringLiteral("missing")));
         QCOMPARE(output->errorLine()->text(), QStringLiteral("Verzeichnis existiert nicht"));
         QCOMPARE(form.State("Messwertdaten"), 1);
         TypeAndLeave(output->edit(), dir.path());

@@ -61,14 +61,23 @@ private Q_SLOTS:
     void geometry_data() {
         QTest::addColumn<int>("placement");
         QTest::addColumn<QRect>("stored");
-        QTest::newRow("top-level") << int(TopLevel) << QRect(40, 30, 300, 200);
-        QTest::newRow("top-level, no limits") << int(TopLevel) << QRect(-500, -40, 120, 60);
-        QTest::newRow("MDI child shown and closed by itself") << int(MdiByForm) << QRect(40, 30, 300, 200);
-        QTest::newRow("MDI child shown and closed by its frame") << int(MdiByFrame) << QRect(5, 7, 250, 180);
+        QTest::addColumn<QRect>("expected");
+        // A top-level window keeps its inner rectangle, and its frame (2 pixels on the offscreen platform) on
+        // the 800x600 screen; a child window takes its place in the main window as stored.
+        const QRect r(40, 30, 300, 200);
+        QTest::newRow("top-level") << int(TopLevel) << r << r;
+        QTest::newRow("top-level, off screen")
+            << int(TopLevel) << QRect(-500, -40, 120, 60) << QRect(0, 2, 120, 60);
+        QTest::newRow("MDI child shown and closed by itself") << int(MdiByForm) << r << r;
+        QTest::newRow("MDI child shown and closed by its frame")
+            << int(MdiByFrame) << QRect(5, 7, 250, 180) << QRect(5, 7, 250, 180);
+        QTest::newRow("MDI child, no limits")
+            << int(MdiByForm) << QRect(-50, -20, 250, 180) << QRect(-50, -20, 250, 180);
     }
     void geometry() {
         QFETCH(int, placement);
         QFETCH(QRect, stored);
+        QFETCH(QRect, expected);
         const int id = 3;
         TFixture f;
         StoreGeometry(f.Settings, id, stored);
@@ -86,13 +95,12 @@ private Q_SLOTS:
             frame->show();
         else
             form->show();
-        QCOMPARE(QRect(frame->pos(), frame->size()), stored);
+        QCOMPARE(frame->geometry(), expected);
         QVERIFY(f.Clients[id].isOpen);
         QVERIFY(!f.Clients[4].isOpen);
 
         const QRect moved(60, 50, 320, 230);
-        frame->move(moved.topLeft());
-        frame->resize(moved.size());
+        frame->setGeometry(moved);
         if (placement == MdiByFrame)
             frame->close();
         else
@@ -107,7 +115,7 @@ private Q_SLOTS:
             QVERIFY(!form->isVisible());
             form->move(0, 0);
             form->show();
-            QCOMPARE(QRect(form->pos(), form->size()), moved);
+            QCOMPARE(form->geometry(), moved);
             QVERIFY(f.Clients[id].isOpen);
             delete form;
         } else {

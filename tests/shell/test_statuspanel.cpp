@@ -169,12 +169,12 @@ void TestStatusPanel::identicalStatesDrawnOnce() {
 void TestStatusPanel::errorPanelHiddenByDoubleClick() {
     Feed(QStringLiteral("TIS;0:00:01;4;1"));
     QVERIFY(ErrorPanel()->isVisible());
-    QCOMPARE(ErrorPanel()->width(), TStatusPanel::ErrorPanelWidth);
-    QCOMPARE(ErrorText()->toPlainText(), QStringLiteral("Akku ist entladen"));
+    QCOMPARE(FPanel->ErrorText(), QStringLiteral("Akku ist entladen"));
+    QCOMPARE(ErrorPanel()->toolTip(), QStringLiteral("Akku ist entladen"));
     QVERIFY(Led("ledAlarm")->isVisible() && Led("ledAlarm")->IsOn());
 
     Feed(QStringLiteral("TIS;0:00:02;4;2"));
-    QCOMPARE(ErrorText()->toPlainText(), QStringLiteral("Akku ist entladen"));
+    QCOMPARE(FPanel->ErrorText(), QStringLiteral("Akku ist entladen"));
     Feed(QStringLiteral("TIS;0:00:03;4;0"));
     QVERIFY(ErrorPanel()->isVisible());
     QVERIFY(!Led("ledAlarm")->isVisible());

@@ -28,7 +28,7 @@ using TPreSetList = QList<TPreSet>;
 inline constexpr int PresetCount = 10;
 inline constexpr int PresetNameLength = 20;
 
-// The preset's value ranges, shared by the editor, the import checks and the simulated instrument.
+// The preset's value ranges, shared by the editor and the import checks.
 struct TPresetLimits {
     static constexpr int MinCycles = 0, MaxCycles = 100;
     static constexpr int MinPhase = 60, MaxPhase = 86400;

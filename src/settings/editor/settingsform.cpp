@@ -1,6 +1,8 @@
 // The program settings window.
 #include "settingsform.h"
 
+#include "language.h"
+
 #include "settingsframes.h"
 #include "settingsmanager.h"
 #include "translate.h"
@@ -364,6 +366,10 @@ void TFSettingsForm::ApplyLanguage(int lang) {
     if (lang == FLanguage)
         return;
     FLanguage = lang;
+    // Saved, the language holds at once for every open window and dialog, the toolkit's own included
+    // (this window's questions and the folder chooser).
+    if (FLanguageSwitched || isVisible())
+        TLanguage::Instance().SwitchTo(TLanguage::LanguageNameForIndex(lang));
     FLanguageSwitched = true;
     const int position = AbsoluteIndex(TreeView, TreeView->currentItem());
     RebuildTree();
