@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     graph.Resize(320, 200, Measure);
     for (const QString& line : text.split(QLatin1Char('\n'))) {
         for (int status : {10, 14}) {
-            display.RXData(status, 0, line);
+            display.TakeReply(status, 0, line);
             control.RXData(status, 1, line);
         }
         if (display.History().size() > TLiveGraph::MaxSamples)

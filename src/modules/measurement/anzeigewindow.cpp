@@ -197,12 +197,16 @@ TfAnzeige::TfAnzeige(TShellContext& context, TForm1& main, QWidget* parent)
 
 void TfAnzeige::showEvent(QShowEvent* event) {
     TOrvForm::showEvent(event);
-    if (!event->spontaneous())
+    // Once per opening: restoring a minimised window shows it again but starts nothing afresh.
+    if (!event->spontaneous() && !FShown) {
+        FShown = true;
         FormShow();
+    }
 }
 
 void TfAnzeige::closeEvent(QCloseEvent* event) {
     FCore.Close();
+    FShown = false;
     TOrvForm::closeEvent(event);
 }
 
@@ -335,7 +339,7 @@ void TfAnzeige::ShowMeasuring(bool measuring) {
 }
 
 void TfAnzeige::RXData(int status, int tag, const QString& data) {
-    if (!FCore.RXData(status, tag, data))
+    if (!FCore.TakeReply(status, tag, data))
         return;
     lblNegMw->setText(FCore.NegText());
     lblPosMw->setText(FCore.PosText());

@@ -90,5 +90,6 @@ private:
     TLiveGraph FGraph;
     QImage FImage;
     QFont FCanvasFont;
+    bool FShown = false;
     std::optional<bool> FLabelsEnabled; // the value labels' state, touched only when it changes
 };

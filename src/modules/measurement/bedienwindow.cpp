@@ -5,6 +5,7 @@
 #include "translate.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -155,8 +156,11 @@ QAction* TfBedien::NewAction(int tag, const QKeySequence& key) {
 
 void TfBedien::showEvent(QShowEvent* event) {
     TOrvForm::showEvent(event);
-    if (!event->spontaneous())
+    // Once per opening: restoring a minimised window shows it again but reloads nothing.
+    if (!event->spontaneous() && !FShown) {
+        FShown = true;
         FCore.Show();
+    }
 }
 
 QAction* TfBedien::ActionForKey(const QKeyEvent& key) const {
@@ -169,6 +173,11 @@ QAction* TfBedien::ActionForKey(const QKeyEvent& key) const {
 
 // Start and Stop keep their keys while this window has the focus, although the main window uses F4 to open
 // it: the window takes the key before any shortcut is looked for.
+void TfBedien::closeEvent(QCloseEvent* event) {
+    FShown = false;
+    TOrvForm::closeEvent(event);
+}
+
 bool TfBedien::event(QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride && ActionForKey(*static_cast<QKeyEvent*>(event))) {
         event->accept();
@@ -266,8 +275,8 @@ void TfBedien::SetOnOffLine(bool online) {
     FCore.SetOnOffLine(online);
 }
 
-void TfBedien::TimerEvent(int) {
-    FCore.TimerEvent();
+void TfBedien::TimerEvent(int interval) {
+    FCore.TimerEvent(interval);
 }
 
 void TfBedien::RXData(int status, int tag, const QString& data) {

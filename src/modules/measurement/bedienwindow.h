@@ -52,6 +52,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -74,4 +75,5 @@ private:
     QLabel* FSeqCycleCaption;
     QLabel* FSeqCountCaption;
     QList<QToolButton*> FActionButtons;
+    bool FShown = false;
 };

@@ -91,7 +91,7 @@ void TLiveDisplay::TimerEvent(int tickMs) {
     FNextPoll = now + qint64(std::llround(Interval() * 1000.0));
 }
 
-bool TLiveDisplay::RXData(int status, int tag, const QString& data) {
+bool TLiveDisplay::TakeReply(int status, int tag, const QString& data) {
     Q_UNUSED(tag);
     if (status != TStatusDecoder::ReplyOk || !data.startsWith(QLatin1String("TMV")))
         return false;

@@ -4,6 +4,7 @@
 
 #include "livegraph.h"
 #include "moduleclock.h"
+#include "session.h"
 
 #include <QList>
 #include <QString>
@@ -12,7 +13,8 @@
 
 class TModuleHost;
 
-class TLiveDisplay {
+// A client of the session: the window forwards its notifications, a headless front end registers it directly.
+class TLiveDisplay : public TSessionClient {
 public:
     static constexpr int ClientID = 11;
     static constexpr double MinInterval = 0.1;
@@ -50,9 +52,11 @@ public:
     // Queues "GMV" when online, switched on, measuring and due. tickMs is the caller's tick: a poll due
     // within half a tick goes out at this tick, so the polls keep the interval on average instead of
     // slipping a whole tick whenever a tick comes a little early.
-    void TimerEvent(int tickMs = 0);
+    void TimerEvent(int tickMs) override;
+    void SetOnOffLine(bool) override {}
+    void RXData(int status, int tag, const QString& data) override { TakeReply(status, tag, data); }
     // True when the reply was a verified "TMV" and a sample was added.
-    bool RXData(int status, int tag, const QString& data);
+    bool TakeReply(int status, int tag, const QString& data);
 
     const QList<TMesswert>& History() const { return FHistory; }
     // The last values as the screen shows them (thousands separators of the locale), "---" before the first.

@@ -55,7 +55,7 @@ void TRemoteControl::ReloadPresets() {
     FView.PresetsChanged();
 }
 
-void TRemoteControl::TimerEvent() {
+void TRemoteControl::TimerEvent(int) {
     const qint64 now = Now();
     if (now <= FNextPoll)
         return;

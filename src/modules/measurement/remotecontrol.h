@@ -5,6 +5,7 @@
 
 #include "moduleclock.h"
 #include "preset.h"
+#include "session.h"
 
 #include <QList>
 #include <QString>
@@ -37,7 +38,8 @@ struct TPresetSummaryTexts {
     QString AutoZeroAdjust;
 };
 
-class TRemoteControl {
+// A client of the session: the window forwards its notifications, a headless front end registers it directly.
+class TRemoteControl : public TSessionClient {
 public:
     static constexpr int ClientID = 2;
     // Operating modes, the tags of the three mode actions.
@@ -52,10 +54,10 @@ public:
     // the tenth has arrived.
     void ReloadPresets();
     // Once a second while the window is visible: "GMP" when online.
-    void TimerEvent();
+    void TimerEvent(int tickMs) override;
     // Reloads the presets when the link comes up after being down.
-    void SetOnOffLine(bool online);
-    void RXData(int status, int tag, const QString& data);
+    void SetOnOffLine(bool online) override;
+    void RXData(int status, int tag, const QString& data) override;
 
     // The selection list: one item per preset that arrived, in preset order.
     QStringList Items() const;

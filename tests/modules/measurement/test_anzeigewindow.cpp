@@ -175,6 +175,14 @@ private Q_SLOTS:
         QCOMPARE(pixel(50, 3500), QColor(255, 255, 255)); // between grid lines, right of the data
         QCOMPARE(QColor(image.pixel(image.width() - 2, 2)), QColor(255, 255, 255));
 
+        // Minimised and restored, the window goes on with its history.
+        const qsizetype samples = w->Core().History().size();
+        w->parentWidget()->showMinimized();
+        RunFor(200);
+        w->parentWidget()->showNormal();
+        RunFor(100);
+        QVERIFY(w->Core().History().size() >= samples);
+
         if (const QByteArray dir = qgetenv("VENTROLAB_SCREENSHOTS"); !dir.isEmpty())
             Screenshots(p, *w, QString::fromLocal8Bit(dir));
     }

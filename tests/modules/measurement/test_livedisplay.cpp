@@ -18,8 +18,8 @@ struct TFixture {
     }
     int Polls() const { return int(Host.Commands().count(QStringLiteral("GMV"))); }
     void Reply(qint32 neg, int negRange, qint32 pos, int posRange) {
-        Display.RXData(10, 0,
-                       QStringLiteral("TMV;0;%1;%2;0;%3;%4;").arg(neg).arg(negRange).arg(pos).arg(posRange));
+        Display.TakeReply(
+            10, 0, QStringLiteral("TMV;0;%1;%2;0;%3;%4;").arg(neg).arg(negRange).arg(pos).arg(posRange));
     }
 };
 } // namespace
@@ -51,7 +51,7 @@ private Q_SLOTS:
         f.Host.SetOperatingState(state);
         f.Host.Online = online;
         f.Display.SetEnabled(enabled);
-        f.Display.TimerEvent();
+        f.Display.TimerEvent(0);
         QCOMPARE(f.Polls(), polls ? 1 : 0);
         QCOMPARE(f.Display.Measuring(), (state & 4) != 0);
         if (polls) {
@@ -64,18 +64,18 @@ private Q_SLOTS:
     void pollsAtTheInterval() {
         TFixture f;
         QVERIFY(f.Host.Settings().SetFloat(QStringLiteral("MeasurementDisplay/UpdateInterval"), 0.5L));
-        f.Display.TimerEvent();
+        f.Display.TimerEvent(0);
         QCOMPARE(f.Polls(), 1);
         f.Clock += 450;
-        f.Display.TimerEvent();
+        f.Display.TimerEvent(0);
         QCOMPARE(f.Polls(), 1);
         f.Clock += 50;
-        f.Display.TimerEvent();
+        f.Display.TimerEvent(0);
         QCOMPARE(f.Polls(), 2);
         // Clearing the graph polls at the next tick.
         f.Clock += 100;
         f.Display.ClearGraph();
-        f.Display.TimerEvent();
+        f.Display.TimerEvent(0);
         QCOMPARE(f.Polls(), 3);
         // Ticks of 50 ms: a poll due within the next 25 ms goes out now.
         f.Clock += 470;
@@ -108,7 +108,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QString, reply);
         TFixture f;
-        QVERIFY(!f.Display.RXData(status, 0, reply));
+        QVERIFY(!f.Display.TakeReply(status, 0, reply));
         QVERIFY(f.Display.History().isEmpty());
         QCOMPARE(f.Display.NegText(), QStringLiteral("---"));
     }
@@ -116,7 +116,7 @@ private Q_SLOTS:
     void fieldThatIsNoIntegerKeepsTheValueShown() {
         TFixture f;
         f.Reply(1850, 6, 2100, 6);
-        QVERIFY(f.Display.RXData(10, 0, QStringLiteral("TMV;0;x;;0;2300;abc;")));
+        QVERIFY(f.Display.TakeReply(10, 0, QStringLiteral("TMV;0;x;;0;2300;abc;")));
         QCOMPARE(f.Display.History().size(), 2);
         const TMesswert& last = f.Display.History().last();
         QCOMPARE(last.negMW, 1850);
@@ -125,7 +125,7 @@ private Q_SLOTS:
         QCOMPARE(last.posMB, 6);
         QCOMPARE(f.Display.NegText(), QStringLiteral("1,850"));
         // A reply cut short still adds a sample with what it has.
-        QVERIFY(f.Display.RXData(10, 0, QStringLiteral("TMV;0;1900;")));
+        QVERIFY(f.Display.TakeReply(10, 0, QStringLiteral("TMV;0;1900;")));
         QCOMPARE(f.Display.History().last().negMW, 1900);
         QCOMPARE(f.Display.History().last().posMW, 2300);
     }

@@ -171,7 +171,7 @@ private Q_SLOTS:
         TFixture f;
         f.Control.Show();
         f.AllPresets();
-        f.Control.TimerEvent();
+        f.Control.TimerEvent(50);
         f.Control.Select(4);
         f.Host.Sent.clear();
         f.Control.Start();
@@ -179,7 +179,7 @@ private Q_SLOTS:
         QCOMPARE(f.Host.Sent.first().Tag, 1);
         QCOMPARE(f.Host.Settings().GetInt(QStringLiteral("Control/LastPreset")), 4);
         f.Clock += 50;
-        f.Control.TimerEvent();
+        f.Control.TimerEvent(50);
         QCOMPARE(f.Host.Commands().last(), QStringLiteral("GMP"));
         f.Control.RXData(10, 1, QStringLiteral("TAS;"));
         QCOMPARE(f.View.Status.constLast(), qMakePair(QStringLiteral("Probenahme gestartet"), false));
@@ -189,18 +189,18 @@ private Q_SLOTS:
         TFixture f;
         f.Control.Show();
         f.Host.Sent.clear();
-        f.Control.TimerEvent();
+        f.Control.TimerEvent(50);
         QCOMPARE(f.Host.Commands(), QStringList{"GMP"});
         QCOMPARE(f.Host.Sent.first().Tag, 9);
         f.Clock += 1000;
-        f.Control.TimerEvent();
+        f.Control.TimerEvent(50);
         QCOMPARE(f.Host.Sent.size(), 1);
         f.Clock += 1;
-        f.Control.TimerEvent();
+        f.Control.TimerEvent(50);
         QCOMPARE(f.Host.Sent.size(), 2);
         f.Host.Online = false;
         f.Clock += 1001;
-        f.Control.TimerEvent();
+        f.Control.TimerEvent(50);
         QCOMPARE(f.Host.Sent.size(), 2);
     }
 
