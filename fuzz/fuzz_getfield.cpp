@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2 + sepLen)
         return 0;
     const QString seps = QString::fromLatin1(reinterpret_cast<const char*>(data + 2), sepLen);
-    const QString text = QString::fromLatin1(reinterpret_cast<const char*>(data + 2 + sepLen), size - 2 - sepLen);
+    const QString text =
+        QString::fromLatin1(reinterpret_cast<const char*>(data + 2 + sepLen), size - 2 - sepLen);
     int count = 0;
     QString dummy;
     const bool counted = GetField(text, seps, dummy, count);

@@ -38,7 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         });
     TFuzzSource src(data, size);
     while (src.Left > 0) {
-        const bool lineMode = r.ExpectedBytes() == 0;
         const uint8_t op = *src.Data++;
         --src.Left;
         switch (op % 8) {
@@ -46,9 +45,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             r.OnReceiveTick();
             break;
         case 1:
+            // The argument's low bits are a count, the next two pick what the link does with the receiver.
             if (src.Left) {
-                r.ExpectBytes(*src.Data++ % 8);
+                const uint8_t arg = *src.Data++;
                 --src.Left;
+                switch ((arg >> 3) & 3) {
+                case 0:
+                    r.ExpectBytes(arg & 7);
+                    break;
+                case 1:
+                    r.ExpectBytes(TLineReceiver::kMaxLine + (arg & 7));
+                    break;
+                case 2:
+                    r.ClearLineComplete(); // the port's purge
+                    break;
+                default:
+                    r.ClearBuffer(); // after a write
+                    break;
+                }
             }
             break;
         case 2:
@@ -65,8 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             src.Chunk = 0;
             break;
         }
-        // Line mode never holds more than a line; a counted block left unfinished may, until the next byte.
-        if (lineMode && op % 8 >= 4 && r.Buffer().size() > TLineReceiver::kMaxLine && !r.LineComplete())
+        // Line mode never holds more than a line, whatever a counted block left behind.
+        if (r.Buffer().size() > TLineReceiver::kMaxLine && r.ExpectedBytes() == 0 && !r.LineComplete())
             abort();
     }
     return 0;

@@ -25,9 +25,47 @@ void BuildTree(TSettingsManager& settings) {
     settings.AddFileSelNode(extra, QStringLiteral("File"), "File", QStringLiteral("All|*.*"), QString(),
                             QString(), true);
 }
+
+
+// Building the catalogue costs more than reading an input, so both trees are built once. Reading sets every
+// node from its entry or, when the entry is missing, to its default; only the language keeps its value, so it
+// is set back before each input and nothing of an earlier input reaches the next. (A read that stops at a bad
+// float leaves the tree half read, but the input ends there.)
+struct TTrees {
+    TSettingsManager Settings;
+    TSettingsManager Again;
+    TTrees() {
+        BuildTree(Settings);
+        BuildTree(Again);
+    }
+};
+
+void ResetLanguage(TSettingsManager& settings) {
+    settings.SetInt(QStringLiteral("General/ProgLang"), 0);
+}
+
+// What DumpTree shows of two trees (identifiers, captions, node types, shape) is the same; compared node by
+// node, without building the dump's texts.
+bool SameTree(const TSettingsNode& a, const TSettingsNode& b) {
+    if (a.identifier() != b.identifier() || a.caption() != b.caption() || a.ClassName() != b.ClassName())
+        return false;
+    const auto* groupA = dynamic_cast<const TGroupNode*>(&a);
+    const auto* groupB = dynamic_cast<const TGroupNode*>(&b);
+    if (!groupA || !groupB)
+        return !groupA && !groupB;
+    const auto& childrenA = groupA->children();
+    const auto& childrenB = groupB->children();
+    if (childrenA.size() != childrenB.size())
+        return false;
+    for (size_t i = 0; i < childrenA.size(); ++i)
+        if (!SameTree(*childrenA[i], *childrenB[i]))
+            return false;
+    return true;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static TTrees trees;
     TMemIniFile ini;
     ini.LoadFromBytes(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     const QByteArray text = ini.ToBytes();
@@ -36,8 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (copy.ToBytes() != text)
         std::abort();
 
-    TSettingsManager settings;
-    BuildTree(settings);
+    TSettingsManager& settings = trees.Settings;
+    ResetLanguage(settings);
     QString errMsg;
     if (!settings.ReadFromIni(ini, errMsg)) {
         if (errMsg.isEmpty())
@@ -49,12 +87,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     TMemIniFile reread;
     reread.LoadFromBytes(written);
-    TSettingsManager again;
-    BuildTree(again);
+    TSettingsManager& again = trees.Again;
+    ResetLanguage(again);
     if (!again.ReadFromIni(reread, errMsg))
         std::abort();
     again.SaveToIni(reread);
-    if (reread.ToBytes() != written || again.DumpTree() != settings.DumpTree())
+    if (reread.ToBytes() != written || !SameTree(*again.settingsTree(), *settings.settingsTree()))
         std::abort();
     return 0;
 }

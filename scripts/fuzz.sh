@@ -10,12 +10,23 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithD
   -DVENTROLAB_TESTS=OFF -DVENTROLAB_BENCH=OFF >/dev/null
 targets=("$@")
 if ((${#targets[@]} == 0)); then
-  mapfile -t targets < <(cmake --build "$build" --target help | sed -n 's/^\(fuzz_[a-z_]*\):.*/\1/p')
+  # Every target fuzz/CMakeLists.txt added, and nothing else the build defines.
+  mapfile -t targets < <(grep -v '^$' "$build/fuzz-targets.txt")
 fi
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
+failed=()
 for t in "${targets[@]}"; do
   corpus=fuzz/corpus-$t; mkdir -p "$corpus"
   seeds=(); [[ -d fuzz/seeds/$t ]] && seeds=(fuzz/seeds/$t)
   echo "== $t ($secs s)"
-  "$build/bin/$t" -max_total_time="$secs" -print_final_stats=1 "$corpus" "${seeds[@]}" 2>&1 | tail -n 12
+  # A finding in one target must not keep the others from running.
+  if ! "$build/bin/$t" -max_total_time="$secs" -print_final_stats=1 -artifact_prefix="$build/$t-" \
+    "$corpus" "${seeds[@]}" >"$build/$t.log" 2>&1; then
+    failed+=("$t")
+  fi
+  tail -n 12 "$build/$t.log"
 done
+if ((${#failed[@]})); then
+  echo "Findings in: ${failed[*]} (logs in $build/)"
+  exit 1
+fi

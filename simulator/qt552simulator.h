@@ -49,6 +49,7 @@ struct TSimState {
     TSimNetwork Network;
     int NegIons = 1850;
     int PosIons = 2100;
+    int ErrorEntries = 40; // entries in the error memory at start
     // Off: every reply is exactly the state above (running time frozen), for tests that compare texts.
     bool Varying = true;
 };

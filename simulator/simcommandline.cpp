@@ -124,6 +124,7 @@ TSimParse ParseSimCommandLine(const QStringList& arguments, TSimCommandLine& res
         {"gateway", "Gateway address.", "text", FromAnsi(st.Network.Gateway)},
         {"neg-ions", "Negative ions per cm3.", "n", num(st.NegIons)},
         {"pos-ions", "Positive ions per cm3.", "n", num(st.PosIons)},
+        {"error-entries", "Entries in the error memory at start.", "n", num(st.ErrorEntries)},
         {"fixed", "Reply exactly the values given: no drift, running time frozen."},
         {"seed", "Seed of the value drift.", "n", num(defaults.Seed)},
         {"no-reply-every", "Stay silent on every Nth accepted command (from the FIRSTth).", "N[,FIRST]"},
@@ -141,6 +142,7 @@ TSimParse ParseSimCommandLine(const QStringList& arguments, TSimCommandLine& res
         {"unplug-repeat", "Repeat the unplug/replug cycle."},
         {"locked", "The port exists but cannot be opened."},
         {"exit-after", "Stop after this many seconds.", "s"},
+        {"parent-pid", "Stop when this process, the one that started the simulator, ends.", "pid"},
         {"verbose", "Log the traffic to standard error."},
     };
     parser.addOptions(options);
@@ -187,6 +189,7 @@ TSimParse ParseSimCommandLine(const QStringList& arguments, TSimCommandLine& res
         s.Network.Gateway = ToAnsi(parser.value("gateway"));
         s.NegIons = IntValue(parser, "neg-ions", 0, INT_MAX);
         s.PosIons = IntValue(parser, "pos-ions", 0, INT_MAX);
+        s.ErrorEntries = IntValue(parser, "error-entries", 0, 65534);
         s.Varying = !has("fixed");
         TSimFaults& f = result.Options.Faults;
         if (has("no-reply-every"))
@@ -211,6 +214,8 @@ TSimParse ParseSimCommandLine(const QStringList& arguments, TSimCommandLine& res
         f.PortLocked = has("locked");
         if (has("exit-after"))
             result.ExitAfterS = DoubleValue(parser, "exit-after", 0.001, 1e9);
+        if (has("parent-pid"))
+            result.ParentPid = IntValue(parser, "parent-pid", 1, INT_MAX);
         result.Verbose = has("verbose");
     } catch (const TOptionError& e) {
         text = e.Text;

@@ -9,6 +9,7 @@ struct TSimCommandLine {
     TSimOptions Options;
     bool Verbose = false;
     double ExitAfterS = 0; // 0: run until interrupted
+    qint64 ParentPid = 0;  // > 0: stop when this process, the one that started the simulator, ends
 };
 
 enum class TSimParse { Run, Help, Error };

@@ -11,6 +11,8 @@ void RegisterBuiltinCommands(TQt552Simulator& sim, quint32 seed);
 // "GID", "GIN", "GIS", "GIB", "GIE", "GIO" (status polling) and "GMV" (live values).
 void RegisterStatusCommands(TQt552Simulator& sim, quint32 seed);
 
+// "GII", "GIF", "SHD": the error memory, seeded with TSimState::ErrorEntries entries.
+void RegisterErrorCommands(TQt552Simulator& sim, quint32 seed);
 // "GSQ", "SSQ": the ten measuring presets.
 void RegisterPresetCommands(TQt552Simulator& sim);
 // "GS?"/"SS?" device settings and "GIL" language names.

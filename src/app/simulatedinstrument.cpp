@@ -2,6 +2,7 @@
 
 #include "discovery.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -17,7 +18,9 @@ bool TSimulatedInstrument::Start(const QString& programDir, QString& error) {
     }
     qputenv(DeviceDirVariable, QFile::encodeName(FDir.path()));
     FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    FProcess.start(program, {QStringLiteral("--device-dir"), FDir.path()});
+    // The simulator ends with this process, also when it is killed, and then takes its device folder along.
+    FProcess.start(program, {QStringLiteral("--device-dir"), FDir.path(), QStringLiteral("--parent-pid"),
+                             QString::number(QCoreApplication::applicationPid())});
     if (!FProcess.waitForStarted(5000)) {
         error = FProcess.errorString();
         return false;

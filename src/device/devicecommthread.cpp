@@ -142,6 +142,11 @@ bool TDeviceCommThread::IsQueued(int sender, const QByteArray& frame) const {
                        [&](const TOrder& o) { return o.Sender == sender && o.TXData == frame; });
 }
 
+bool TDeviceCommThread::Idle() const {
+    QMutexLocker lock(&FOrderQueueLock);
+    return FOrderQueue.empty() && !FWorking;
+}
+
 int TDeviceCommThread::OrderCount() const {
     QMutexLocker lock(&FOrderQueueLock);
     return static_cast<int>(FOrderQueue.size());
@@ -269,6 +274,7 @@ void TDeviceCommThread::run() {
             if (!FOrderQueue.empty()) {
                 order = FOrderQueue.front();
                 FOrderQueue.pop_front();
+                FWorking = true;
             } else {
                 lock.unlock();
                 FOrderEvent.Wait();
@@ -280,6 +286,8 @@ void TDeviceCommThread::run() {
         } catch (...) {
             Log(QStringLiteral("ERROR"), CurrentExceptionText());
         }
+        QMutexLocker lock(&FOrderQueueLock);
+        FWorking = false;
     }
 }
 

@@ -59,6 +59,8 @@ public:
 
     bool ComError() const { return FComError; }
     int OrderCount() const;
+    // No order queued and none being worked on (a finished order's callback has returned).
+    bool Idle() const;
 
     // Orderly end: no callback starts after this returns; one that is running (say, in a modal question's
     // event loop) finishes on data of its own. Must be called from the thread that created the object.
@@ -92,6 +94,7 @@ private:
     void DeliverDebugLine(const QByteArray& line);
 
     std::deque<TOrder> FOrderQueue;
+    bool FWorking = false; // under FOrderQueueLock
     mutable QMutex FOrderQueueLock;
     TAutoResetEvent FOrderEvent;
     TAutoResetEvent FDataEvent;

@@ -30,6 +30,8 @@ public:
     TDeviceCommThread* CommThread() const { return FThread.get(); }
     bool ComError() const { return FThread && FThread->ComError(); }
     int OrderCount() const { return FThread ? FThread->OrderCount() : 0; }
+    // Every queued order finished and delivered.
+    bool Idle() const { return !FThread || FThread->Idle(); }
     // Whether this command from this sender still waits in the queue.
     bool IsQueued(int sender, const QString& command) const;
     void ClearOrders();

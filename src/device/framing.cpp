@@ -22,11 +22,22 @@ bool IsReplyLine(const QByteArray& line) {
     return line.size() >= 5 && line.at(3) == ';' && !line.startsWith("TIM");
 }
 
+bool CarriesSecret(QByteArrayView text) {
+    static constexpr const char* kSecretCodes[] = {"SSK;", "SSF;", "TSK;", "TSF;"};
+    for (const char* code : kSecretCodes)
+        if (text.startsWith(code))
+            return true;
+    return false;
+}
+
 QString TReplyCheck::ErrorText() const {
+    const QString hidden = QStringLiteral("*****");
     switch (Result) {
     case NotNumeric:
-        return QStringLiteral("Checksum is not numeric: ") + QString::fromLatin1(Digits);
+        return QStringLiteral("Checksum is not numeric: ") + (Secret ? hidden : QString::fromLatin1(Digits));
     case Mismatch:
+        if (Secret)
+            return QStringLiteral("Checksum Mismatch! Expected: %1 - Got: %1").arg(hidden);
         return QStringLiteral("Checksum Mismatch! Expected: %1 - Got: %2").arg(Received).arg(Computed);
     default:
         return {};
@@ -37,6 +48,7 @@ TReplyCheck VerifyReply(const QByteArray& line) {
     TReplyCheck check;
     if (line.size() <= 4)
         return check;
+    check.Secret = CarriesSecret(line);
     check.Digits = line.right(5);
     bool numeric = !check.Digits.isEmpty();
     int value = 0;

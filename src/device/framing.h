@@ -16,6 +16,10 @@ QByteArray FrameCommand(const QString& command);
 // and does not begin with "TIM"; every other line is a device debug line.
 bool IsReplyLine(const QByteArray& line);
 
+// The frames whose fields are a password: "SSK" and "SSF", and their replies "TSK" and "TSF" should one echo
+// it. Their fields and checksum never go into a log, since the checksum gives a short password back.
+bool CarriesSecret(QByteArrayView text);
+
 // Outcome of checking a reply line's trailing five checksum digits.
 struct TReplyCheck {
     enum TResult { Good, TooShort, NotNumeric, Mismatch };
@@ -24,6 +28,7 @@ struct TReplyCheck {
     QByteArray Digits;   // the five checksum characters as received
     int Received = 0;    // the number the instrument sent
     int Computed = 0;    // the sum over the reply text
+    bool Secret = false; // the reply carries a password: ErrorText hides the numbers
     // The English log text of a failed check ("Checksum Mismatch! ..."), empty when Good or TooShort.
     QString ErrorText() const;
 };

@@ -16,6 +16,7 @@ void TLineReceiver::OnBytesReceived(TByteSource& source) {
             return;
         if (FExpected > 0) {
             FBuffer.append(byte);
+            FHoldsBlock = true;
             if (--FExpected == 0)
                 FLineComplete = true;
             continue;
@@ -47,23 +48,34 @@ void TLineReceiver::OnReceiveTick() {
     }
     if (FBuffer.size() >= 1 && FBuffer.size() <= 4) {
         Log(QStringLiteral("Gerät TimeOut:"), FBuffer);
-        FBuffer.clear();
+        ClearBuffer();
     }
 }
 
-void TLineReceiver::ExpectBytes(int count) { FExpected = count > 0 ? count : 0; }
+void TLineReceiver::ExpectBytes(int count) {
+    // A block is the bytes after the switch, nothing before; one given up must not prefix the next line.
+    if (count > 0 || FExpected > 0 || FHoldsBlock)
+        ResetReceive();
+    FExpected = count > 0 ? count : 0;
+}
 
 void TLineReceiver::ResetReceive() {
-    FBuffer.clear();
+    ClearBuffer();
     FLineComplete = false;
     FExpected = 0;
+}
+
+void TLineReceiver::ClearLineComplete() {
+    if (FHoldsBlock && FExpected == 0)
+        ClearBuffer();
+    FLineComplete = false;
 }
 
 bool TLineReceiver::TakeLine(QByteArray& line) {
     if (!FLineComplete)
         return false;
     line = FBuffer;
-    FBuffer.clear();
+    ClearBuffer();
     FLineComplete = false;
     return true;
 }

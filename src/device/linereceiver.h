@@ -31,14 +31,18 @@ public:
 
     void OnBytesReceived(TByteSource& source);
     void OnReceiveTick();
+    // A count above 0 starts a block of exactly that many bytes; 0 gives an unfinished block up.
     void ExpectBytes(int count);
     void ResetReceive();
     bool TakeLine(QByteArray& line);
 
     // After every write, so leftovers of an earlier exchange never prefix a reply.
-    void ClearBuffer() { FBuffer.clear(); }
-    // Purging the port forgets the completion but keeps the text.
-    void ClearLineComplete() { FLineComplete = false; }
+    void ClearBuffer() {
+        FBuffer.clear();
+        FHoldsBlock = false;
+    }
+    // Purging the port forgets the completion but keeps the text of a line; a block that was waiting goes.
+    void ClearLineComplete();
 
     const QByteArray& Buffer() const { return FBuffer; }
     bool LineComplete() const { return FLineComplete; }
@@ -52,6 +56,8 @@ public:
 private:
     QByteArray FBuffer;
     bool FLineComplete = false;
+    // The buffer holds counted bytes: they never become part of a line, whatever their length.
+    bool FHoldsBlock = false;
     int FExpected = 0;
     int FSilence = 0;
     bool FLogging = false;

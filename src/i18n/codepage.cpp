@@ -38,9 +38,11 @@ QString FromAnsi(const QByteArray& bytes) {
     return out;
 }
 
-QString DecodeUtf8OrAnsi(const QByteArray& bytes) {
+QString DecodeUtf8OrAnsi(const QByteArray& bytes, bool* ansi) {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
+    if (ansi)
+        *ansi = utf8.hasError();
     if (!utf8.hasError())
         return text;
     return FromAnsi(bytes);

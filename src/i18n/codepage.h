@@ -7,5 +7,6 @@
 // Characters without a Windows-1252 code become '?'.
 QByteArray ToAnsi(const QString& text);
 QString FromAnsi(const QByteArray& bytes);
-// Decodes UTF-8, or Windows-1252 when the bytes are not valid UTF-8 (files written by older versions).
-QString DecodeUtf8OrAnsi(const QByteArray& bytes);
+// Decodes UTF-8, or Windows-1252 when the bytes are not valid UTF-8 (files written by older versions, or on
+// Windows); ansi tells which.
+QString DecodeUtf8OrAnsi(const QByteArray& bytes, bool* ansi = nullptr);

@@ -2,12 +2,13 @@
 #include "inifile.h"
 
 #include "codepage.h"
+#include "savefile.h"
+#include "textformat.h"
+#include "translate.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
-#include <cerrno>
 #include <charconv>
 #include <limits>
 
@@ -20,26 +21,64 @@ bool IsBlank(const QString& line) {
     return line.trimmed().isEmpty();
 }
 
-QString OneLine(QString value) {
+bool HasLineBreak(QStringView value) {
+    return value.contains(u'\r') || value.contains(u'\n');
+}
+
+QString OneLine(QStringView view) {
+    QString value = view.toString();
     value.replace(QLatin1String("\r\n"), QLatin1String(" "));
     value.replace(u'\r', u' ');
     value.replace(u'\n', u' ');
     return value;
 }
+
+// The shortest general form with up to 15 significant digits; nothing when it does not fit.
+std::to_chars_result FormatIniFloatChars(char* buf, size_t size, long double value) {
+    std::to_chars_result result = std::to_chars(buf, buf + size, value, std::chars_format::general, 15);
+    if (result.ec != std::errc())
+        result.ptr = buf;
+    return result;
+}
+
+// Numbers are formatted on the stack: most writes of a whole tree find the same text already there.
+struct TNumberText {
+    char16_t Chars[64];
+    qsizetype Size = 0;
+    explicit TNumberText(std::to_chars_result result, const char* begin) {
+        for (const char* c = begin; c != result.ptr; ++c)
+            Chars[Size++] = char16_t(*c);
+    }
+    QStringView View() const { return QStringView(Chars, Size); }
+};
+// The text of a file as it is read: without byte order marks, UTF-8 or else Windows-1252 (ansi).
+QString DecodeText(const QByteArray& bytes, bool* ansi = nullptr, bool* bom = nullptr) {
+    // A byte order mark says nothing once the rest turns out not to be UTF-8; dropped first, it
+    // cannot end up as "ï»¿" in front of the first section.
+    const bool mark = bytes.startsWith("\xEF\xBB\xBF");
+    bool windows = false;
+    QString text = DecodeUtf8OrAnsi(mark ? bytes.mid(3) : bytes, &windows);
+    // A doubled mark is noise as well.
+    while (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    if (ansi)
+        *ansi = windows;
+    if (bom)
+        *bom = mark && !windows;
+    return text;
+}
 } // namespace
 
 void TMemIniFile::Clear() {
     FSections.clear();
+    FLastSection = -1;
+    FAnsi = false;
+    FBom = false;
 }
 
 void TMemIniFile::LoadFromBytes(const QByteArray& bytes) {
     Clear();
-    // A byte order mark says nothing once the rest turns out not to be UTF-8; dropped first, it
-    // cannot end up as "ï»¿" in front of the first section.
-    QString text = DecodeUtf8OrAnsi(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
-    // A doubled mark is noise as well.
-    while (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
+    const QString text = DecodeText(bytes, &FAnsi, &FBom);
     qsizetype start = 0;
     while (start < text.size()) {
         qsizetype end = start;
@@ -52,23 +91,26 @@ void TMemIniFile::LoadFromBytes(const QByteArray& bytes) {
         if (start < text.size() && text.at(start) == u'\n')
             ++start;
 
-        const QString trimmed = line.trimmed();
+        const QStringView trimmed = QStringView(line).trimmed();
         const qsizetype close = trimmed.indexOf(u']');
         if (trimmed.startsWith(u'[') && close > 0) {
-            FSections.append({trimmed.mid(1, close - 1).trimmed(), true, line, {}});
+            FSections.append({trimmed.mid(1, close - 1).trimmed().toString(), true, line, {}});
             continue;
         }
         if (FSections.isEmpty())
             FSections.append({QString(), false, QString(), {}});
         TLine entry{line, 0};
         const qsizetype eq = line.indexOf(u'=');
-        if (eq > 0 && !trimmed.startsWith(u';') && !trimmed.startsWith(u'#') && !IsBlank(line.left(eq)))
+        if (eq > 0 && !trimmed.startsWith(u';') && !trimmed.startsWith(u'#') &&
+            !QStringView(line).left(eq).trimmed().isEmpty())
             entry.KeyLen = eq;
         FSections.last().Lines.append(entry);
     }
 }
 
-bool TMemIniFile::LoadFromFile(const QString& fileName, QString& errMsg) {
+bool TMemIniFile::LoadFromFile(const QString& fileName, QString& errMsg, bool* refused) {
+    if (refused)
+        *refused = false;
     QFile file(fileName);
     if (!file.exists()) {
         Clear();
@@ -78,55 +120,109 @@ bool TMemIniFile::LoadFromFile(const QString& fileName, QString& errMsg) {
         errMsg = FileError(fileName, file.errorString());
         return false;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        errMsg = FileError(fileName, file.errorString());
+    // Checked before reading: a huge file would cost its size several times over in memory.
+    QString refusal;
+    QByteArray bytes;
+    if (file.size() > MaxFileSize) {
+        refusal = _("Die Datei %s ist größer als 4 MiB und keine Konfigurationsdatei; sie wird weder gelesen "
+                    "noch überschrieben");
+    } else {
+        bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            errMsg = FileError(fileName, file.errorString());
+            return false;
+        }
+        refusal = RefusalText(bytes);
+    }
+    if (!refusal.isEmpty()) {
+        errMsg = FormatText(refusal, {QDir::toNativeSeparators(fileName)});
+        if (refused)
+            *refused = true;
         return false;
     }
     LoadFromBytes(bytes);
     return true;
 }
 
+QString TMemIniFile::RefusalText(const QByteArray& bytes) {
+    for (char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 32 && u != '\t' && u != '\r' && u != '\n')
+            return _(
+                "Die Datei %s enthält Steuer- oder Nullzeichen und ist keine Konfigurationsdatei; sie wird "
+                "weder gelesen noch überschrieben");
+    }
+    // Blank text is an empty file; anything else needs at least one line that opens a section.
+    TMemIniFile ini;
+    ini.LoadFromBytes(bytes);
+    bool blank = true;
+    for (const TSection& section : ini.FSections) {
+        if (section.HasHeader)
+            return {};
+        for (const TLine& line : section.Lines)
+            blank = blank && IsBlank(line.Text);
+    }
+    if (blank)
+        return {};
+    return _(
+        "Die Datei %s enthält keinen Abschnitt wie [settings/General] und ist keine Konfigurationsdatei; "
+        "sie wird weder gelesen noch überschrieben");
+}
+
 QByteArray TMemIniFile::ToBytes() const {
-    QString text;
+    qsizetype size = 0;
     for (const TSection& section : FSections) {
         if (section.HasHeader)
-            text += section.Header + QLatin1String("\r\n");
+            size += section.Header.size() + 2;
         for (const TLine& line : section.Lines)
-            text += line.Text + QLatin1String("\r\n");
+            size += line.Text.size() + 2;
     }
-    return text.toUtf8();
+    QString text;
+    text.reserve(size);
+    const QLatin1String lineEnd("\r\n");
+    for (const TSection& section : FSections) {
+        if (section.HasHeader) {
+            text += section.Header;
+            text += lineEnd;
+        }
+        for (const TLine& line : section.Lines) {
+            text += line.Text;
+            text += lineEnd;
+        }
+    }
+    if (FAnsi) {
+        // Windows-1252 only where it reads back as the same text: every character has a code there, and
+        // the bytes pass neither for UTF-8 (as pure ASCII they are the same in both) nor begin like a
+        // byte order mark.
+        const QByteArray ansi = ToAnsi(text);
+        if (DecodeText(ansi) == text)
+            return ansi;
+    }
+    return FBom ? "\xEF\xBB\xBF" + text.toUtf8() : text.toUtf8();
 }
 
 bool TMemIniFile::SaveToFile(const QString& fileName, QString& errMsg) const {
-    QSaveFile file(fileName);
-    // Unbuffered: a buffered QSaveFile takes a short write (the disk filled up after part of the
-    // data) for success and commits the truncated file; written directly the shortfall shows.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        errMsg = FileError(fileName, file.errorString());
-        return false;
-    }
-    const QByteArray bytes = ToBytes();
-    errno = 0;
-    if (file.write(bytes) != bytes.size()) {
-        const int code = errno;
-        errMsg =
-            FileError(fileName, file.error() != QFileDevice::NoError || code == 0 ? file.errorString()
-                                                                                  : qt_error_string(code));
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        errMsg = FileError(fileName, file.errorString());
-        return false;
-    }
-    return true;
+    QString error;
+    if (SaveFileWhole(fileName, ToBytes(), error))
+        return true;
+    errMsg = FileError(fileName, error);
+    return false;
 }
 
 const TMemIniFile::TSection* TMemIniFile::FindSection(const QString& name) const {
-    for (const TSection& section : FSections)
-        if (section.HasHeader && section.Name.compare(name, Qt::CaseInsensitive) == 0)
-            return &section;
+    // A tree reads and writes its keys section by section: the last section found is asked first. It is the
+    // first of its name, since sections are only appended after it, and forgotten when one is removed.
+    const auto matches = [&](const TSection& section) {
+        return section.HasHeader && section.Name.compare(name, Qt::CaseInsensitive) == 0;
+    };
+    if (FLastSection >= 0 && FLastSection < FSections.size() && matches(FSections.at(FLastSection)))
+        return &FSections.at(FLastSection);
+    for (qsizetype i = 0; i < FSections.size(); ++i) {
+        if (matches(FSections.at(i))) {
+            FLastSection = i;
+            return &FSections.at(i);
+        }
+    }
     return nullptr;
 }
 
@@ -168,14 +264,18 @@ bool TMemIniFile::ValueExists(const QString& section, const QString& key) const 
     return Value(section, key).has_value();
 }
 
-std::optional<QString> TMemIniFile::Value(const QString& section, const QString& key) const {
+const TMemIniFile::TLine* TMemIniFile::FindEntry(const QString& section, const QString& key) const {
     const TSection* found = FindSection(section);
     if (!found)
-        return std::nullopt;
+        return nullptr;
     const qsizetype i = FindLine(*found, key);
-    if (i < 0)
-        return std::nullopt;
-    return found->Lines.at(i).Value();
+    return i < 0 ? nullptr : &found->Lines.at(i);
+}
+
+std::optional<QString> TMemIniFile::Value(const QString& section, const QString& key) const {
+    if (const TLine* line = FindEntry(section, key))
+        return line->Value();
+    return std::nullopt;
 }
 
 QString TMemIniFile::ReadString(const QString& section, const QString& key, const QString& def) const {
@@ -184,8 +284,8 @@ QString TMemIniFile::ReadString(const QString& section, const QString& key, cons
 
 int TMemIniFile::ReadInteger(const QString& section, const QString& key, int def) const {
     int value = 0;
-    const std::optional<QString> text = Value(section, key);
-    return text && ParseIniInteger(*text, value) ? value : def;
+    const TLine* line = FindEntry(section, key);
+    return line && ParseIniInteger(line->ValueView(), value) ? value : def;
 }
 
 bool TMemIniFile::ReadBool(const QString& section, const QString& key, bool def) const {
@@ -193,33 +293,58 @@ bool TMemIniFile::ReadBool(const QString& section, const QString& key, bool def)
 }
 
 void TMemIniFile::WriteString(const QString& section, const QString& key, const QString& value) {
+    WriteText(section, key, value);
+}
+
+void TMemIniFile::WriteText(const QString& section, const QString& key, QStringView value) {
+    if (HasLineBreak(value)) {
+        const QString oneLine = OneLine(value);
+        WriteText(section, key, oneLine);
+        return;
+    }
     TSection* found = FindSection(section);
     if (!found) {
+        if (!FSections.isEmpty()) {
+            TSection& last = FSections.last();
+            if (last.Lines.isEmpty() ? last.HasHeader : !IsBlank(last.Lines.last().Text))
+                last.Lines.append({QString(), 0});
+        }
         FSections.append({section, true, QLatin1Char('[') + section + QLatin1Char(']'), {}});
+        FLastSection = FSections.size() - 1;
         found = &FSections.last();
     }
     const qsizetype i = FindLine(*found, key);
     if (i >= 0) {
         TLine& line = found->Lines[i];
-        line.Text = line.Text.left(line.KeyLen + 1) + OneLine(value);
+        if (line.ValueView() != value) {
+            line.Text.truncate(line.KeyLen + 1);
+            line.Text += value;
+        }
         return;
     }
     qsizetype at = found->Lines.size();
     while (at > 0 && IsBlank(found->Lines.at(at - 1).Text))
         --at;
-    found->Lines.insert(at, {key + QLatin1Char('=') + OneLine(value), key.size()});
+    QString text;
+    text.reserve(key.size() + 1 + value.size());
+    text += key;
+    text += u'=';
+    text += value;
+    found->Lines.insert(at, {text, key.size()});
 }
 
 void TMemIniFile::WriteInteger(const QString& section, const QString& key, int value) {
-    WriteString(section, key, QString::number(value));
+    char digits[16];
+    WriteText(section, key, TNumberText(std::to_chars(digits, digits + sizeof digits, value), digits).View());
 }
 
 void TMemIniFile::WriteBool(const QString& section, const QString& key, bool value) {
-    WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+    WriteText(section, key, value ? u"1" : u"0");
 }
 
 void TMemIniFile::WriteFloat(const QString& section, const QString& key, long double value) {
-    WriteString(section, key, FormatIniFloat(value));
+    char digits[64];
+    WriteText(section, key, TNumberText(FormatIniFloatChars(digits, sizeof digits, value), digits).View());
 }
 
 void TMemIniFile::EndSectionsWithBlankLine() {
@@ -240,13 +365,14 @@ void TMemIniFile::EraseSection(const QString& section) {
     for (qsizetype i = 0; i < FSections.size(); ++i) {
         if (FSections.at(i).HasHeader && FSections.at(i).Name.compare(section, Qt::CaseInsensitive) == 0) {
             FSections.removeAt(i);
+            FLastSection = -1;
             return;
         }
     }
 }
 
-bool ParseIniInteger(const QString& text, int& value) {
-    const QString t = text.trimmed();
+bool ParseIniInteger(QStringView text, int& value) {
+    const QStringView t = text.trimmed();
     qsizetype i = 0;
     bool negative = false;
     if (i < t.size() && (t.at(i) == u'+' || t.at(i) == u'-'))
@@ -303,6 +429,6 @@ bool ParseIniFloat(const QString& text, long double& value) {
 
 QString FormatIniFloat(long double value) {
     char buf[64];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
-    return ec == std::errc() ? QString::fromLatin1(buf, end - buf) : QString();
+    const std::to_chars_result result = FormatIniFloatChars(buf, sizeof buf, value);
+    return QString::fromLatin1(buf, result.ptr - buf);
 }

@@ -14,13 +14,21 @@
 // section's last non-blank line), a new section to the end of the file. Section names and keys
 // compare without regard to case and keep the spelling they were first written with; the first of
 // two equal sections or keys is the one read and written.
-// Reading decodes UTF-8, or Windows-1252 when the file is not valid UTF-8; writing produces UTF-8
-// with CR LF line ends. Section names and keys come from the program: no line breaks, "]" or "=".
+// A section appended to a file that does not end in a blank line gets one in front of it.
+// Reading decodes UTF-8, or Windows-1252 when the file is not valid UTF-8. Writing keeps the encoding
+// read: Windows-1252 stays Windows-1252 unless a character has no code there (then the file becomes
+// UTF-8), UTF-8 stays UTF-8 (with its byte order mark, if it had one); a new file is UTF-8. Line ends are
+// CR LF. Section names and keys come from the program: no line breaks, "]" or "=".
 class TMemIniFile {
 public:
-    // A missing file reads as empty; a file that exists but cannot be read gives false with the
-    // platform's error text and leaves the content unchanged.
-    bool LoadFromFile(const QString& fileName, QString& errMsg);
+    // A configuration file is a few KiB; anything this large is no INI file.
+    static constexpr qint64 MaxFileSize = 4 * 1024 * 1024;
+
+    // A missing file reads as empty. A file that exists but cannot be read, or that is no INI file at
+    // all (larger than MaxFileSize, with NUL bytes or other control characters, or text without a single
+    // section line), gives false with a message naming the file and leaves the content unchanged;
+    // refused then says it is no INI file, which must never be overwritten.
+    bool LoadFromFile(const QString& fileName, QString& errMsg, bool* refused = nullptr);
     void LoadFromBytes(const QByteArray& bytes);
     QByteArray ToBytes() const;
     // Writes through a temporary file in the same folder that replaces the old file only when
@@ -58,6 +66,7 @@ private:
         qsizetype KeyLen = 0; // length of the key part; 0 for a line that is no entry
         QStringView Key() const { return QStringView(Text).left(KeyLen).trimmed(); }
         QString Value() const { return Text.mid(KeyLen + 1); }
+        QStringView ValueView() const { return QStringView(Text).mid(KeyLen + 1); }
     };
     struct TSection {
         QString Name;
@@ -69,13 +78,20 @@ private:
     const TSection* FindSection(const QString& name) const;
     TSection* FindSection(const QString& name);
     static qsizetype FindLine(const TSection& section, const QString& key);
+    const TLine* FindEntry(const QString& section, const QString& key) const;
+    // The message (with a %s for the file name) why bytes are no INI file; empty when they are one.
+    static QString RefusalText(const QByteArray& bytes);
+    void WriteText(const QString& section, const QString& key, QStringView value);
 
     QList<TSection> FSections;
+    mutable qsizetype FLastSection = -1;
+    bool FAnsi = false; // read as Windows-1252
+    bool FBom = false;  // read with a UTF-8 byte order mark
 };
 
 // Integer text as the INI file holds it: blanks around, an optional sign, decimal digits or
 // hexadecimal digits after "0x" (or "$"); false when it is none or does not fit 32 bits.
-bool ParseIniInteger(const QString& text, int& value);
+bool ParseIniInteger(QStringView text, int& value);
 // Float text with "." as decimal separator, blanks around, optional sign and exponent, whatever the
 // locale; false for anything else (also for "inf" and "nan").
 bool ParseIniFloat(const QString& text, long double& value);

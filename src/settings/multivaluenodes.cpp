@@ -72,7 +72,7 @@ void TFloatTableNode::ReadFromFile(const TMemIniFile& ini) {
     for (int x = 0; x < FCols; ++x) {
         for (int y = 0; y < FRows; ++y) {
             const QString key = CellKey(x, y);
-            FValues[x][y] = ReadFloatEntry(ini, section, key, FDefaults.at(x).at(y), section + u'/' + key);
+            FValues[x][y] = ReadFloatEntry(ini, section, key, FDefaults.at(x).at(y));
         }
     }
 }

@@ -244,14 +244,14 @@ void TSettingsManager::SaveToIni(TMemIniFile& ini) const {
     FRoot->SaveToFile(ini);
 }
 
-bool TSettingsManager::ReadFromFile(const QString& fileName, QString& errMsg) {
+bool TSettingsManager::ReadFromFile(const QString& fileName, QString& errMsg, bool* refused) {
     TMemIniFile ini;
-    return ini.LoadFromFile(fileName, errMsg) && ReadFromIni(ini, errMsg);
+    return ini.LoadFromFile(fileName, errMsg, refused) && ReadFromIni(ini, errMsg);
 }
 
 bool TSettingsManager::SaveToFile(const QString& fileName, QString& errMsg) const {
     // The file is loaded first so that entries the tree does not know survive; a file that exists
-    // but cannot be read is not overwritten.
+    // but cannot be read, or is no INI file at all, is not overwritten.
     TMemIniFile ini;
     if (!ini.LoadFromFile(fileName, errMsg))
         return false;

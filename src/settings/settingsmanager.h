@@ -106,7 +106,9 @@ public:
     // Reads the file (a missing one reads as empty: every node takes its default). False with the
     // error text when the file cannot be read, or when a float entry does not parse: the nodes read
     // before it keep what they read, the later ones their earlier values.
-    bool ReadFromFile(const QString& fileName, QString& errMsg);
+    // refused: the file is no INI file (see TMemIniFile::LoadFromFile); it was not read, and SaveToFile
+    // will not write it either.
+    bool ReadFromFile(const QString& fileName, QString& errMsg, bool* refused = nullptr);
     // Writes every node into the file, keeping entries the tree does not know. The old file stays
     // intact when writing fails; false with the error text.
     bool SaveToFile(const QString& fileName, QString& errMsg) const;

@@ -47,7 +47,7 @@ TStringArrArr MakeStringMatrix(int n, int m, const TStringArr& flat) {
 // --- TSettingsNode ---
 
 TSettingsNode::TSettingsNode(const QString& identifier, const TCaptions& captions)
-    : FIdentifier(identifier), FCaptions(captions.Texts) {
+    : FIdentifier(identifier), FPath(identifier), FCaptions(captions.Texts) {
     if (FCaptions.isEmpty())
         throw TSettingsError(QString::fromUtf8(kMsgNoCaption));
     FCaption = FCaptions.first();
@@ -55,8 +55,11 @@ TSettingsNode::TSettingsNode(const QString& identifier, const TCaptions& caption
 
 TSettingsNode::~TSettingsNode() = default;
 
-QString TSettingsNode::ToString() const {
-    return FParent ? FParent->ToString() + QLatin1Char('/') + FIdentifier : FIdentifier;
+void TSettingsNode::SetPathBelow(const QString& parentPath) {
+    FPath = parentPath + QLatin1Char('/') + FIdentifier;
+    if (auto* group = dynamic_cast<TGroupNode*>(this))
+        for (const auto& child : group->children())
+            child->SetPathBelow(FPath);
 }
 
 QString TSettingsNode::Text(TSettingsMsg id, std::initializer_list<QString> args) const {
@@ -110,6 +113,7 @@ TSettingsNode* TGroupNode::FindChild(const QString& identifier) const {
 
 void TGroupNode::AppendChild(std::unique_ptr<TSettingsNode> node) {
     node->FParent = this;
+    node->SetPathBelow(FPath);
     FChildren.push_back(std::move(node));
 }
 
@@ -232,14 +236,14 @@ QString TValueNode::ParentSection() const {
 }
 
 long double TValueNode::ReadFloatEntry(const TMemIniFile& ini, const QString& section, const QString& key,
-                                       long double def, const QString& where) const {
+                                       long double def) const {
     const std::optional<QString> text = ini.Value(section, key);
     if (!text)
         return def;
     long double value = 0;
     if (!ParseIniFloat(*text, value))
         throw TSettingsError(
-            QStringLiteral("%1: \"%2\" (%3)").arg(Text(TSettingsMsg::NotAFloat), *text, where));
+            QStringLiteral("%1: \"%2\" (%3)").arg(Text(TSettingsMsg::NotAFloat), *text, section + u'/' + key));
     return value;
 }
 

@@ -55,8 +55,9 @@ public:
     const QString& caption() const { return FCaption; }
     TGroupNode* parent() const { return FParent; }
     int language() const { return FLanguage; }
-    // The node's path from the root, "settings/General/Logging".
-    QString ToString() const;
+    // The node's path from the root, "settings/General/Logging"; kept, since every read and write of the
+    // file names a node's section by it.
+    const QString& ToString() const { return FPath; }
     // "TBooleanNode" and so on.
     virtual QString ClassName() const = 0;
     virtual void Accept(TSettingsNodeVisitor& visitor) = 0;
@@ -88,7 +89,10 @@ protected:
 
 private:
     friend class TGroupNode;
+    // The path of this node and of everything below it, once it hangs below parentPath.
+    void SetPathBelow(const QString& parentPath);
     QString FIdentifier;
+    QString FPath;
     TStringArr FCaptions;
     QString FCaption;
     TGroupNode* FParent = nullptr;
@@ -175,9 +179,9 @@ public:
 protected:
     // The INI section of a single value: the parent group's path.
     QString ParentSection() const;
-    // A float entry: def when missing; raises naming the text (and where) when it does not parse.
+    // A float entry: def when missing; raises naming the text and section/key when it does not parse.
     long double ReadFloatEntry(const TMemIniFile& ini, const QString& section, const QString& key,
-                               long double def, const QString& where) const;
+                               long double def) const;
     // Range check of a float against limits shown with decimals; a value that is not a number fails.
     bool CheckFloatRange(long double val, long double minVal, long double maxVal, int decimals,
                          QString& errMsg) const;

@@ -167,7 +167,7 @@ void TFloatNode::SaveToFile(TMemIniFile& ini) const {
 }
 
 void TFloatNode::ReadFromFile(const TMemIniFile& ini) {
-    FValue = ReadFloatEntry(ini, ParentSection(), identifier(), FDefault, ToString());
+    FValue = ReadFloatEntry(ini, ParentSection(), identifier(), FDefault);
 }
 
 long double TFloatNode::GetFloat(int x, int y) const {

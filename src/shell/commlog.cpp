@@ -2,6 +2,7 @@
 #include "commlog.h"
 
 #include "codepage.h"
+#include "framing.h"
 #include "settingsmanager.h"
 #include "textformat.h"
 #include "translate.h"
@@ -13,31 +14,29 @@
 namespace {
 const QString LogDirPath = QStringLiteral("Paths/Log");
 const QString PasswordMask = QStringLiteral("********");
-const QLatin1String PasswordCommands[] = {QLatin1String("SSK;"), QLatin1String("SSF;")};
+const QString ChecksumMask = QStringLiteral("*****");
 
-// Hides the password of a "SSK;"/"SSF;" frame (or of the bare command) and keeps the checksum and line end.
-QString MaskPassword(const QString& data) {
-    for (const QLatin1String& command : PasswordCommands) {
-        if (!data.startsWith(command))
-            continue;
-        const qsizetype start = command.size();
-        qsizetype end = data.size();
-        while (end > start && (data[end - 1] == QLatin1Char('\r') || data[end - 1] == QLatin1Char('\n')))
-            --end;
-        // A frame ends in ";" and the checksum digits; the password is everything before them.
-        const qsizetype separator = data.lastIndexOf(QLatin1Char(';'), end - 1);
-        if (separator >= start) {
-            const QStringView digits = QStringView(data).mid(separator + 1, end - separator - 1);
-            const bool isChecksum = !digits.isEmpty() && std::all_of(digits.begin(), digits.end(),
-                                                                     [](QChar c) { return c.isDigit(); });
-            if (isChecksum)
-                end = separator;
-        }
-        if (end == start)
-            return data; // an empty password reveals nothing
-        return data.left(start) + PasswordMask + data.mid(end);
+// Hides every field of a frame that carries a password, and its checksum digits too: with the frame's
+// fixed letters known they give a short password back. An empty password looks like any other.
+QString MaskSecret(const QString& data) {
+    constexpr qsizetype start = 4; // the three letters and their ";"
+    if (!CarriesSecret(ToAnsi(data.left(start))))
+        return data;
+    qsizetype end = data.size();
+    while (end > start && (data[end - 1] == QLatin1Char('\r') || data[end - 1] == QLatin1Char('\n')))
+        --end;
+    // A frame ends in ";" and the checksum digits; a bare text (an echo of the command) has none.
+    const qsizetype separator = data.lastIndexOf(QLatin1Char(';'), end - 1);
+    bool withChecksum = false;
+    if (separator >= start) {
+        const QStringView digits = QStringView(data).mid(separator + 1, end - separator - 1);
+        withChecksum = !digits.isEmpty() &&
+                       std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); });
     }
-    return data;
+    QString masked = data.left(start) + PasswordMask;
+    if (withChecksum)
+        masked += QLatin1Char(';') + ChecksumMask;
+    return masked + data.mid(end);
 }
 } // namespace
 
@@ -49,7 +48,7 @@ TCommLog::~TCommLog() {
 }
 
 QString TCommLog::LogText(const QString& data) {
-    QString text = MaskPassword(data);
+    QString text = MaskSecret(data);
     text.replace(QLatin1Char('\r'), QLatin1String("<CR>"));
     text.replace(QLatin1Char('\n'), QLatin1String("<LF>"));
     return text;

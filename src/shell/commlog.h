@@ -35,7 +35,7 @@ public:
     bool IsOpen() const { return FFile.isOpen(); }
     QString FileName() const { return FFile.fileName(); }
 
-    // The data as it is written: CR and LF made visible, the password of "SSK;"/"SSF;" frames masked.
+    // The data as it is written: CR and LF made visible, the fields and checksum of password frames masked.
     static QString LogText(const QString& data);
 
 private:

@@ -1,5 +1,8 @@
 #include "startup.h"
 
+#include "textformat.h"
+#include "translate.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -27,10 +30,35 @@ TCommandLine ParseCommandLine(const QStringList& args) {
     return result;
 }
 
-QString ChooseIniFile(const QString& named, const QString& workingDir) {
-    if (named.size() > 2 && QFileInfo::exists(named))
-        return named;
-    return QDir(workingDir).filePath(QStringLiteral("Ventrolab.ini"));
+QString ChooseIniFile(const QString& named, const QString& workingDir, TIniChoiceProblem* problem) {
+    TIniChoiceProblem found = TIniChoiceProblem::None;
+    QString chosen;
+    if (named.size() > 2) {
+        const QFileInfo info(QDir(workingDir), named);
+        if (info.isFile())
+            chosen = QDir::cleanPath(info.absoluteFilePath());
+        else
+            found = info.exists() ? TIniChoiceProblem::NotAFile : TIniChoiceProblem::Missing;
+    }
+    if (chosen.isEmpty())
+        chosen = QDir(workingDir).filePath(QStringLiteral("Ventrolab.ini"));
+    if (problem)
+        *problem = found;
+    return chosen;
+}
+
+QString IniChoiceProblemText(TIniChoiceProblem problem, const QString& named, const QString& used) {
+    switch (problem) {
+    case TIniChoiceProblem::NotAFile:
+        return FormatText(_("\"%s\" ist keine Datei; als Konfigurationsdatei wird \"%s\" verwendet"),
+                          {QDir::toNativeSeparators(named), QDir::toNativeSeparators(used)});
+    case TIniChoiceProblem::Missing:
+        return FormatText(_("Die Konfigurationsdatei \"%s\" existiert nicht; verwendet wird \"%s\""),
+                          {QDir::toNativeSeparators(named), QDir::toNativeSeparators(used)});
+    case TIniChoiceProblem::None:
+        break;
+    }
+    return {};
 }
 
 QRect RestoreMainGeometry(const QRect& current, int height, int width, int top, int left,

@@ -15,8 +15,14 @@ struct TCommandLine {
 // args are the parameters without the program name.
 TCommandLine ParseCommandLine(const QStringList& args);
 
-// The named file when it is longer than 2 characters and exists, otherwise "Ventrolab.ini" in workingDir.
-QString ChooseIniFile(const QString& named, const QString& workingDir);
+// Why a named configuration file was not taken.
+enum class TIniChoiceProblem { None, Missing, NotAFile };
+
+// The named file, with its full path, when it is longer than 2 characters and an existing file (a relative
+// name counts from workingDir); otherwise "Ventrolab.ini" in workingDir, and problem says why.
+QString ChooseIniFile(const QString& named, const QString& workingDir, TIniChoiceProblem* problem = nullptr);
+// The message for the system messages, in the current language; empty for None.
+QString IniChoiceProblemText(TIniChoiceProblem problem, const QString& named, const QString& used);
 
 // The stored main-window geometry applied to the current one: height only above 180, width only above 480,
 // a top (left) below -39 centres the window vertically (horizontally) on the screen.

@@ -256,6 +256,11 @@ TStatusView TStatusDecoder::ShowDeviceState(int state) {
     return view;
 }
 
+QString TStatusDecoder::StateText(int state) {
+    const TStateLook* look = FindStateLook(state);
+    return look ? _(look->Text) : QString::number(state);
+}
+
 void TStatusDecoder::DrawState(int state, TStatusView& view) const {
     const TStateLook* look = FindStateLook(state);
     if (look == nullptr)

@@ -84,6 +84,8 @@ public:
 
     // The texts of an alarm code (1, 2, 3) and of the set bits of the instrument's fault word.
     static QStringList AlarmTexts(int alarmCode, unsigned faultWord);
+    // The translated text of an operating state ("Messen"); the number itself for a state without one.
+    static QString StateText(int state);
 
 private:
     TStatusView DecodeIdentity(const QString& text);

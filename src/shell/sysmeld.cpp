@@ -2,6 +2,7 @@
 #include "sysmeld.h"
 
 #include "codepage.h"
+#include "savefile.h"
 #include "settingsmanager.h"
 #include "textformat.h"
 #include "translate.h"
@@ -10,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTextBlock>
@@ -160,14 +160,7 @@ int TfSysMeld::LineCount() const {
 }
 
 bool TfSysMeld::SaveToFile(const QString& fileName, QString& error) const {
-    QSaveFile file(fileName);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(DocumentToRtf(*mem1->document()));
-        if (file.commit())
-            return true;
-    }
-    error = file.errorString();
-    return false;
+    return SaveFileWhole(fileName, DocumentToRtf(*mem1->document()), error);
 }
 
 void TfSysMeld::btnSaveClick() {

@@ -58,6 +58,15 @@ private Q_SLOTS:
                                      << QByteArray() << "Checksum is not numeric: 12a45";
         QTest::newRow("too short") << QByteArray("TAH;") << int(TReplyCheck::TooShort) << QByteArray()
                                    << QString();
+        // A password echoed by the instrument: the sums would give it back.
+        QTest::newRow("password reply mismatch")
+            << QByteArray("TSK;7;00001") << int(TReplyCheck::Mismatch) << QByteArray()
+            << "Checksum Mismatch! Expected: ***** - Got: *****";
+        QTest::newRow("password reply not numeric")
+            << QByteArray("TSF;geheim7") << int(TReplyCheck::NotNumeric) << QByteArray()
+            << "Checksum is not numeric: *****";
+        QTest::newRow("good password reply")
+            << QByteArray("TSK;0;00408") << int(TReplyCheck::Good) << QByteArray("TSK;0;") << QString();
     }
     void verify() {
         QFETCH(QByteArray, line);

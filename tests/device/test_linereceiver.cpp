@@ -56,10 +56,13 @@ private Q_SLOTS:
         QTest::newRow("two lines") << QByteArray("TIM;x\r\nTAH;00280\r\n") << L{"TIM;x", "TAH;00280"}
                                    << QByteArray();
         QTest::newRow("short line waits") << QByteArray("TIS\r") << L{} << QByteArray("TIS");
-        QTest::newRow("control bytes dropped") << QByteArray("TA\x01H;0\x7f\r") << L{"TAH;0\x7f"} << QByteArray();
+        QTest::newRow("control bytes dropped")
+            << QByteArray("TA\x01H;0\x7f\r") << L{"TAH;0\x7f"} << QByteArray();
         QTest::newRow("five chars complete") << QByteArray("ABCDE\r") << L{"ABCDE"} << QByteArray();
-        QTest::newRow("257 chars lost") << QByteArray(257, 'x') + "TAH;00280\r" << L{"TAH;00280"} << QByteArray();
-        QTest::newRow("256 chars kept") << QByteArray(256, 'x') + "\r" << L{QByteArray(256, 'x')} << QByteArray();
+        QTest::newRow("257 chars lost")
+            << QByteArray(257, 'x') + "TAH;00280\r" << L{"TAH;00280"} << QByteArray();
+        QTest::newRow("256 chars kept")
+            << QByteArray(256, 'x') + "\r" << L{QByteArray(256, 'x')} << QByteArray();
     }
     void lineMode() {
         QFETCH(QByteArray, bytes);
@@ -127,6 +130,55 @@ private Q_SLOTS:
         QCOMPARE(block, QByteArray("\r\n\x00\x05", 4));
         // Back in line mode without a new ExpectBytes.
         FeedBytewise(r, src, "TAH;00280\r");
+        QCOMPARE(rec.Lines, QList<QByteArray>{"TAH;00280"});
+    }
+
+    // Counted bytes never become part of a line: a block given up or purged leaves nothing for a line end.
+    void blockNeverReachesLine_data() {
+        QTest::addColumn<QByteArray>("lineText");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QByteArray>("block");
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<QByteArray>("taken");
+        const QByteArray y250(250, 'y');
+        QTest::newRow("long block given up")
+            << QByteArray() << 300 << QByteArray(257, 'x') << "abandon" << QByteArray();
+        QTest::newRow("block behind line text given up")
+            << y250 << 10 << QByteArray(7, 'z') << "abandon" << QByteArray();
+        QTest::newRow("short block given up")
+            << QByteArray() << 10 << QByteArray("abc") << "abandon" << QByteArray();
+        QTest::newRow("long block purged")
+            << QByteArray() << 258 << QByteArray(258, 'x') << "purge" << QByteArray();
+        QTest::newRow("block behind line text purged")
+            << y250 << 8 << QByteArray(8, 'z') << "purge" << QByteArray();
+        QTest::newRow("block is the counted bytes only")
+            << QByteArray("TIS;1") << 3 << QByteArray("a\rb") << "take" << QByteArray("a\rb");
+    }
+    void blockNeverReachesLine() {
+        QFETCH(QByteArray, lineText);
+        QFETCH(int, count);
+        QFETCH(QByteArray, block);
+        QFETCH(QString, ending);
+        QFETCH(QByteArray, taken);
+        TLineReceiver r;
+        TRecorder rec;
+        rec.Attach(r, true);
+        TBufferSource src;
+        FeedBytewise(r, src, lineText);
+        r.ExpectBytes(count);
+        FeedBytewise(r, src, block);
+        if (ending == QLatin1String("abandon")) {
+            r.ExpectBytes(0);
+        } else if (ending == QLatin1String("purge")) {
+            r.ClearLineComplete();
+        } else {
+            QByteArray got;
+            QVERIFY(r.TakeLine(got));
+            QCOMPARE(got, taken);
+        }
+        QCOMPARE(r.ExpectedBytes(), 0);
+        QVERIFY(r.Buffer().size() <= TLineReceiver::kMaxLine);
+        FeedBytewise(r, src, "\rTAH;00280\r");
         QCOMPARE(rec.Lines, QList<QByteArray>{"TAH;00280"});
     }
 

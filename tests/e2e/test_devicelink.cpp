@@ -164,6 +164,7 @@ private Q_SLOTS:
         QCOMPARE(f.Debug, (QStringList{"TIM;vorher", "TIM;danach"}));
         f.Link.SendCommand(1, QStringLiteral("GIS"), 1);
         QVERIFY(f.WaitFinished(2));
+        QVERIFY(WaitUntil([&] { return f.Debug.size() >= 4; }, 2000));
         QCOMPARE(f.Debug.size(), 4);
         QCOMPARE(f.Debug.mid(2), (QStringList{"TIM;vorher", "TIM;danach"}));
     }

@@ -3,11 +3,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "filesizelimit.h"
 #include "inifile.h"
-
-#include <sys/resource.h>
-
-#include <csignal>
 
 class TestIniFile : public QObject {
     Q_OBJECT
@@ -107,7 +104,8 @@ private Q_SLOTS:
     }
 
     // Foreign lines stay byte for byte and in place; changed keys keep their place and spelling,
-    // new keys go before the blank lines that end their section, new sections to the end.
+    // new keys go before the blank lines that end their section, new sections to the end, each after a
+    // blank line.
     void writesInPlaceAndAppends() {
         TMemIniFile ini;
         ini.LoadFromBytes("; head\n[Other]\nx = 1\n\n[A]\n  key = old\nforeign=1\n; note\n\n\n[Z]\nz=9");
@@ -117,7 +115,12 @@ private Q_SLOTS:
         ini.WriteString("Z", "y", "8");
         QCOMPARE(ini.ToBytes(),
                  QByteArray("; head\r\n[Other]\r\nx = 1\r\n\r\n[A]\r\n  key =new\r\nforeign=1\r\n"
-                            "; note\r\nAdded=2\r\n\r\n\r\n[Z]\r\nz=9\r\ny=8\r\n[New]\r\nk=v\r\n"));
+                            "; note\r\nAdded=2\r\n\r\n\r\n[Z]\r\nz=9\r\ny=8\r\n\r\n[New]\r\nk=v\r\n"));
+        TMemIniFile fresh;
+        fresh.WriteString("A", "a", "1");
+        fresh.WriteString("B", "b", "2");
+        fresh.WriteString("A", "c", "3");
+        QCOMPARE(fresh.ToBytes(), QByteArray("[A]\r\na=1\r\nc=3\r\n\r\n[B]\r\nb=2\r\n"));
     }
 
     void writesTypedValues() {
@@ -279,6 +282,111 @@ private Q_SLOTS:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({"a.ini"}));
     }
 
+    // The encoding read is the encoding written, as long as every character fits it and the text reads
+    // back the same; a new file is UTF-8.
+    void keepsEncoding_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("value"); // written to [A] k; null: nothing changed
+        QTest::addColumn<QByteArray>("written");
+        const QByteArray ansi = "[A]\r\nSize=Gr\xF6\xDF"
+                                "e\r\n";
+        QTest::newRow("Windows-1252 unchanged") << ansi << QString() << ansi;
+        QTest::newRow("Windows-1252 with a value that fits")
+            << ansi << QString::fromUtf8("Maß 5 €") << ansi + "k=Ma\xDF 5 \x80\r\n";
+        QTest::newRow("Windows-1252 with a value that needs more")
+            << ansi << QString::fromUtf8("Ω")
+            << QByteArray("[A]\r\nSize=Gr\xC3\xB6\xC3\x9F"
+                          "e\r\nk=\xCE\xA9\r\n");
+        // "Ã¤" in Windows-1252 is the UTF-8 of "ä": written so, it would read back as the wrong text.
+        QTest::newRow("Windows-1252 that would pass for UTF-8")
+            << QByteArray("[A]\r\nk=\xFF\r\nx=\xC3\xA4\r\n") << QString::fromUtf8("1")
+            << QByteArray("[A]\r\nk=1\r\nx=\xC3\x83\xC2\xA4\r\n");
+        // Windows-1252 beginning with the bytes of a byte order mark would lose them when read again.
+        QTest::newRow("Windows-1252 that begins like a byte order mark")
+            << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx=\xFF\r\n") << QString()
+            << QByteArray("\xC3\xAF\xC2\xBB\xC2\xBFx=\xC3\xBF\r\n");
+        QTest::newRow("UTF-8 stays UTF-8") << QByteArray("[A]\r\nSize=Gr\xC3\xB6\xC3\x9F"
+                                                         "e\r\n")
+                                           << QString::fromUtf8("ä")
+                                           << QByteArray("[A]\r\nSize=Gr\xC3\xB6\xC3\x9F"
+                                                         "e\r\nk=\xC3\xA4\r\n");
+        QTest::newRow("byte order mark kept") << QByteArray("\xEF\xBB\xBF[A]\r\nx=1\r\n") << QString()
+                                              << QByteArray("\xEF\xBB\xBF[A]\r\nx=1\r\n");
+        QTest::newRow("new file is UTF-8")
+            << QByteArray() << QString::fromUtf8("ö") << QByteArray("[A]\r\nk=\xC3\xB6\r\n");
+    }
+    void keepsEncoding() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, value);
+        QFETCH(QByteArray, written);
+        TMemIniFile ini;
+        ini.LoadFromBytes(file);
+        const QString before = ini.ReadString("A", "Size", QString());
+        if (!value.isNull())
+            ini.WriteString("A", "k", value);
+        QCOMPARE(ini.ToBytes(), written);
+        TMemIniFile reread;
+        reread.LoadFromBytes(written);
+        QCOMPARE(reread.ReadString("A", "Size", QString()), before);
+        if (!value.isNull())
+            QCOMPARE(reread.ReadString("A", "k", QString()), value);
+    }
+
+    // What is no INI file at all is refused with a message naming it, and the content stays as it was;
+    // empty, blank and ordinary files are read.
+    void loadsOrRefuses_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<qint64>("size");    // grown to this size with NUL bytes; 0: as it is
+        QTest::addColumn<QString>("reason"); // empty: read
+        QTest::addColumn<QStringList>("sections");
+        QByteArray random(1 << 20, '\0');
+        quint32 x = 12345;
+        for (char& c : random)
+            c = char((x = x * 1103515245u + 12345u) >> 24);
+        const QStringList kept{"Kept"};
+        QTest::newRow("random bytes") << random << qint64(0) << "Steuer- oder Nullzeichen" << kept;
+        QTest::newRow("NUL bytes in text")
+            << QByteArray("[A]\r\nx=1\0\r\n", 10) << qint64(0) << "Steuer- oder Nullzeichen" << kept;
+        QTest::newRow("control character")
+            << QByteArray("[A]\r\nx=\x1B[0m\r\n") << qint64(0) << "Steuer- oder Nullzeichen" << kept;
+        QTest::newRow("text without a section")
+            << QByteArray("Dear user,\r\nx=1\r\n") << qint64(0) << "keinen Abschnitt" << kept;
+        QTest::newRow("larger than 4 MiB") << QByteArray("[A]\r\n") << TMemIniFile::MaxFileSize + 1
+                                           << QString::fromUtf8("größer als 4 MiB") << kept;
+        QTest::newRow("empty") << QByteArray() << qint64(0) << QString() << QStringList();
+        QTest::newRow("blank lines and tabs")
+            << QByteArray("\r\n \t\r\n") << qint64(0) << QString() << QStringList();
+        QTest::newRow("entries before the first section")
+            << QByteArray("x=1\r\n[A]\r\n") << qint64(0) << QString() << QStringList{"A"};
+        QTest::newRow("Windows-1252") << QByteArray("[Gr\xF6\xDF"
+                                                    "e]\r\n")
+                                      << qint64(0) << QString() << QStringList{QString::fromUtf8("Größe")};
+    }
+    void loadsOrRefuses() {
+        QFETCH(QByteArray, file);
+        QFETCH(qint64, size);
+        QFETCH(QString, reason);
+        QFETCH(QStringList, sections);
+        QTemporaryDir dir;
+        const QString name = dir.filePath("a.ini");
+        {
+            QFile out(name);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(file);
+            if (size > 0)
+                QVERIFY(out.resize(size));
+        }
+        TMemIniFile ini;
+        ini.LoadFromBytes("[Kept]\nx=1\n");
+        QString errMsg;
+        bool refused = !reason.isEmpty();
+        QCOMPARE(ini.LoadFromFile(name, errMsg, &refused), reason.isEmpty());
+        QCOMPARE(refused, !reason.isEmpty());
+        if (!reason.isEmpty())
+            QVERIFY2(errMsg.contains(name) && errMsg.contains(reason), qPrintable(errMsg));
+        QCOMPARE(ini.Sections(), sections);
+    }
+
     // A full disk (here: a file size limit, which binds root as well) fails the save and leaves the
     // old file as it was, with no temporary file left behind.
     void fullDiskKeepsOldFile() {
@@ -292,16 +400,13 @@ private Q_SLOTS:
         }
         TMemIniFile ini;
         ini.WriteString("Big", "value", QString(4096, u'x'));
-        rlimit saved{};
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = saved;
-        small.rlim_cur = 1024;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
         QString errMsg;
-        const bool saved_ok = ini.SaveToFile(name, errMsg);
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, oldHandler);
+        bool saved_ok = true;
+        {
+            const TFileSizeLimit full(1024);
+            QVERIFY(full.Active());
+            saved_ok = ini.SaveToFile(name, errMsg);
+        }
         QVERIFY(!saved_ok);
         QVERIFY2(errMsg.startsWith(name) && errMsg.size() > name.size() + 2, qPrintable(errMsg));
         QFile file(name);

@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "codepage.h"
 #include "inifile.h"
 #include "settingscatalogue.h"
 #include "settingsmanager.h"
@@ -51,6 +52,10 @@ QStringList FreshLines() {
           << "[settings/Export]";
     for (int field = 0; field < 21; ++field)
         lines << QString("FieldEnabled%1=1").arg(field, 2, 10, QLatin1Char('0'));
+    // Each section after the first is set off by a blank line.
+    for (qsizetype i = lines.size() - 1; i > 0; --i)
+        if (lines.at(i).startsWith(u'['))
+            lines.insert(i, QString());
     return lines;
 }
 
@@ -318,25 +323,65 @@ private Q_SLOTS:
         expected << "[Trailing]"
                  << "x=1";
         const QStringList fresh = FreshLines();
+        // The appended sections, from the blank line before the first to the last entry before Export.
         expected +=
-            fresh.mid(fresh.indexOf("[settings/MeasurementDisplay]"),
+            fresh.mid(fresh.indexOf("[settings/MeasurementDisplay]") - 1,
                       fresh.indexOf("[settings/Export]") - fresh.indexOf("[settings/MeasurementDisplay]"));
         QCOMPARE(QString::fromUtf8(ReadAll(FFile)).split("\r\n"), (expected << ""));
     }
 
-    void windows1252FileReadsUmlauts() {
-        WriteAll(FFile, "[settings/MemoryMon]\r\nWriteVal=Gr\xF6\xDF"
-                        "e \x80\r\n[settings/Paths]\r\n"
-                        "Log=C:\\Messdaten\\M\xFCller\r\n");
+    // A file brought from Windows is read as Windows-1252 and written back so, byte for byte when nothing
+    // changed; a value that needs more makes it UTF-8, which reads back the same.
+    void windows1252FileStaysWindows1252() {
+        QStringList lines = FreshLines();
+        lines.replace(lines.indexOf("Log="), QString::fromUtf8("Log=C:\\Messdaten\\Müller"));
+        lines.replace(lines.indexOf("WriteVal="), QString::fromUtf8("WriteVal=Größe €"));
+        lines << "" << QString::fromUtf8("[Andere Anwendung]") << QString::fromUtf8("Schlüssel=Maß");
+        const QByteArray windows = ToAnsi(lines.join("\r\n") + "\r\n");
+        QVERIFY(windows.contains("Log=C:\\Messdaten\\M\xFCller\r\n"));
+        WriteAll(FFile, windows);
         QString errMsg;
         QVERIFY(FSettings->ReadFromFile(FFile, errMsg));
         QCOMPARE(FSettings->GetStr("MemoryMon/WriteVal"), QString::fromUtf8("Größe €"));
         QCOMPARE(FSettings->GetStr("Paths/Log"), QString::fromUtf8("C:\\Messdaten\\Müller"));
         QVERIFY(FSettings->SaveToFile(FFile, errMsg));
-        const QByteArray written = ReadAll(FFile);
-        QVERIFY(written.startsWith("[settings/MemoryMon]\r\nWriteVal=Gr\xC3\xB6\xC3\x9F"
-                                   "e \xE2\x82\xAC\r\n"));
-        QVERIFY(written.contains("Log=C:\\Messdaten\\M\xC3\xBCller\r\n"));
+        QCOMPARE(ReadAll(FFile), windows);
+
+        FSettings->SetStr("MemoryMon/WriteVal", QString::fromUtf8("Größe Ω"));
+        QVERIFY(FSettings->SaveToFile(FFile, errMsg));
+        QVERIFY(ReadAll(FFile).contains("Log=C:\\Messdaten\\M\xC3\xBCller\r\n"));
+        TSettingsManager again;
+        BuildSettingsCatalogue(again);
+        QVERIFY(again.ReadFromFile(FFile, errMsg));
+        QCOMPARE(again.GetStr("MemoryMon/WriteVal"), QString::fromUtf8("Größe Ω"));
+        QCOMPARE(again.GetStr("Paths/Log"), QString::fromUtf8("C:\\Messdaten\\Müller"));
+    }
+
+    // A file that is no configuration file at all is refused, and no save overwrites it.
+    void notAnIniFileIsRefusedAndKept_data() {
+        QTest::addColumn<QByteArray>("file");
+        QByteArray random(1 << 20, '\0');
+        quint32 x = 4711;
+        for (char& c : random)
+            c = char((x = x * 1664525u + 1013904223u) >> 24);
+        QTest::newRow("1 MiB of random bytes") << random;
+        QTest::newRow("text without a section") << QByteArray("Logging=1\r\nConfirmExit=0\r\n");
+    }
+    void notAnIniFileIsRefusedAndKept() {
+        QFETCH(QByteArray, file);
+        WriteAll(FFile, file);
+        FSettings->SetBool("General/Logging", true);
+        QString errMsg;
+        bool refused = false;
+        QVERIFY(!FSettings->ReadFromFile(FFile, errMsg, &refused));
+        QVERIFY(refused);
+        QVERIFY2(errMsg.contains(FFile), qPrintable(errMsg));
+        QCOMPARE(FSettings->GetBool("General/Logging"), true);
+        errMsg.clear();
+        QVERIFY(!FSettings->SaveToFile(FFile, errMsg));
+        QVERIFY2(errMsg.contains(FFile), qPrintable(errMsg));
+        QCOMPARE(ReadAll(FFile), file);
+        QCOMPARE(QDir(FDir->path()).entryList(QDir::Files | QDir::Hidden), QStringList({"Ventrolab.ini"}));
     }
 
     // A folder the user may not write to: the error reaches the caller, the old file stays byte for
@@ -400,11 +445,28 @@ private Q_SLOTS:
         settings.SetStr("T/Text", "hello");
         TMemIniFile ini;
         settings.SaveToIni(ini);
-        QCOMPARE(ini.ToBytes(),
-                 Lines({"[settings/T]", "Spin=zwei", "Text=hello", "[settings/T/Table]", "0-0=1.5", "0-1=2",
-                        "1-0=-3.25", "1-1=4", "[settings/T/Port]", "ComPort=COM7", "BaudRate=115200", "Log=0",
-                        "TimeOut=250", "Interval=500", "[settings/T/NoBaud]", "ComPort=COM1", "Log=1",
-                        "TimeOut=100", "Interval=50"}));
+        QCOMPARE(ini.ToBytes(), Lines({"[settings/T]",
+                                       "Spin=zwei",
+                                       "Text=hello",
+                                       "",
+                                       "[settings/T/Table]",
+                                       "0-0=1.5",
+                                       "0-1=2",
+                                       "1-0=-3.25",
+                                       "1-1=4",
+                                       "",
+                                       "[settings/T/Port]",
+                                       "ComPort=COM7",
+                                       "BaudRate=115200",
+                                       "Log=0",
+                                       "TimeOut=250",
+                                       "Interval=500",
+                                       "",
+                                       "[settings/T/NoBaud]",
+                                       "ComPort=COM1",
+                                       "Log=1",
+                                       "TimeOut=100",
+                                       "Interval=50"}));
 
         TSettingsManager reread;
         build(reread);

@@ -50,17 +50,19 @@ private Q_SLOTS:
                                       << "a<CR>b<LF>c";
         QTest::newRow("reply without line end") << "TIS;1;2;00599"
                                                 << "TIS;1;2;00599";
-        const QString sskFrame = QString::fromLatin1(FrameCommand(QStringLiteral("SSK;geheim")));
-        QTest::newRow("SSK password masked")
-            << sskFrame << "SSK;********;" + sskFrame.section(QLatin1Char(';'), 2).trimmed() + "<CR><LF>";
-        const QString ssfFrame = QString::fromLatin1(FrameCommand(QStringLiteral("SSF;a;b;c")));
+        // The checksum of a password frame gives a short password back: "SSK;7;" sums to 414.
+        QTest::newRow("SSK password and checksum masked")
+            << QString::fromLatin1(FrameCommand(QStringLiteral("SSK;7"))) << "SSK;********;*****<CR><LF>";
         QTest::newRow("SSF password with separators")
-            << ssfFrame << "SSF;********;" + ssfFrame.section(QLatin1Char(';'), 4).trimmed() + "<CR><LF>";
+            << QString::fromLatin1(FrameCommand(QStringLiteral("SSF;a;b;c"))) << "SSF;********;*****<CR><LF>";
+        QTest::newRow("empty password looks like any other")
+            << QString::fromLatin1(FrameCommand(QStringLiteral("SSK;"))) << "SSK;********;*****<CR><LF>";
         QTest::newRow("echo without checksum") << "SSK;geheim"
                                                << "SSK;********";
-        const QString emptyFrame = QString::fromLatin1(FrameCommand(QStringLiteral("SSK;")));
-        QTest::newRow("empty password")
-            << emptyFrame << QString(emptyFrame).replace(QLatin1String("\r\n"), QLatin1String("<CR><LF>"));
+        QTest::newRow("reply echoing a password") << "TSK;geheim;00911\r"
+                                                  << "TSK;********;*****<CR>";
+        QTest::newRow("file server reply") << "TSF;0;00405"
+                                           << "TSF;********;*****";
         QTest::newRow("other set command kept") << "SSN;123;00500"
                                                 << "SSN;123;00500";
         QTest::newRow("prefix not at start") << "XSSK;geheim;00123"

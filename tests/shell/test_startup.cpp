@@ -4,11 +4,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "language.h"
 #include "startup.h"
 
 class TestStartup : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { TLanguage::Instance().Setup(QCoreApplication::applicationDirPath()); }
     void commandLine_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<bool>("service");
@@ -35,22 +37,58 @@ private Q_SLOTS:
         QCOMPARE(cmd.ConfigFile, config);
     }
 
+    // Named files, relative names, folders and missing files in a folder of their own; the program's current
+    // folder stays where it is, relative names count from the working folder given.
+    void iniChoice_data() {
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<QString>("chosen"); // relative to the working folder, empty for the fallback
+        QTest::addColumn<int>("problem");
+        using P = TIniChoiceProblem;
+        QTest::newRow("relative file gets its full path") << "my.ini"
+                                                          << "my.ini" << int(P::None);
+        QTest::newRow("relative path in a subfolder") << "sub/../my.ini"
+                                                      << "my.ini" << int(P::None);
+        QTest::newRow("absolute file") << "@/my.ini"
+                                       << "my.ini" << int(P::None);
+        QTest::newRow("folder is not a file") << "conf.d" << QString() << int(P::NotAFile);
+        QTest::newRow("absolute folder") << "@/conf.d" << QString() << int(P::NotAFile);
+        QTest::newRow("missing file") << "missing.ini" << QString() << int(P::Missing);
+        QTest::newRow("none named") << QString() << QString() << int(P::None);
+        QTest::newRow("two characters are no name") << "a1" << QString() << int(P::None);
+    }
     void iniChoice() {
+        QFETCH(QString, named);
+        QFETCH(QString, chosen);
+        QFETCH(int, problem);
         QTemporaryDir dir;
-        const QString existing = dir.filePath(QStringLiteral("my.ini"));
-        QFile f(existing);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.close();
-        const QString fallback = QDir(dir.path()).filePath(QStringLiteral("Ventrolab.ini"));
-        QCOMPARE(ChooseIniFile(existing, dir.path()), existing);
-        QCOMPARE(ChooseIniFile(dir.filePath(QStringLiteral("missing.ini")), dir.path()), fallback);
-        QCOMPARE(ChooseIniFile(QString(), dir.path()), fallback);
-        // Two characters are too short to be a file name.
-        QDir::setCurrent(dir.path());
-        QFile shortName(QStringLiteral("a1"));
-        QVERIFY(shortName.open(QIODevice::WriteOnly));
-        shortName.close();
-        QCOMPARE(ChooseIniFile(QStringLiteral("a1"), dir.path()), fallback);
+        const QDir work(dir.path());
+        for (const char* file : {"my.ini", "a1"}) {
+            QFile f(work.filePath(QString::fromLatin1(file)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(work.mkpath(QStringLiteral("conf.d")));
+        QVERIFY(work.mkpath(QStringLiteral("sub")));
+        named.replace(QLatin1Char('@'), dir.path());
+        TIniChoiceProblem found = TIniChoiceProblem::Missing;
+        const QString result = ChooseIniFile(named, dir.path(), &found);
+        QCOMPARE(result, work.filePath(chosen.isEmpty() ? QStringLiteral("Ventrolab.ini") : chosen));
+        QVERIFY(QFileInfo(result).isAbsolute());
+        QCOMPARE(int(found), problem);
+        QCOMPARE(ChooseIniFile(named, dir.path()), result); // the problem is optional
+    }
+
+    void iniChoiceText() {
+        QCOMPARE(IniChoiceProblemText(TIniChoiceProblem::None, QStringLiteral("x"), QStringLiteral("y")),
+                 QString());
+        QCOMPARE(IniChoiceProblemText(TIniChoiceProblem::NotAFile, QStringLiteral("/etc"),
+                                      QStringLiteral("/home/u/Ventrolab.ini")),
+                 QString::fromUtf8("\"/etc\" ist keine Datei; als Konfigurationsdatei wird "
+                                   "\"/home/u/Ventrolab.ini\" verwendet"));
+        TLanguage::Instance().SwitchTo(QStringLiteral("en_US"));
+        QCOMPARE(IniChoiceProblemText(TIniChoiceProblem::Missing, QStringLiteral("a.ini"),
+                                      QStringLiteral("b.ini")),
+                 QStringLiteral("The configuration file \"a.ini\" does not exist; using \"b.ini\""));
+        TLanguage::Instance().SwitchTo(QStringLiteral("de_DE"));
     }
 
     void geometry_data() {

@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include "codepage.h"
+#include "filesizelimit.h"
 #include "language.h"
 #include "settingscatalogue.h"
 #include "settingsmanager.h"
@@ -17,6 +18,8 @@
 #include <QTimer>
 
 #include <cctype>
+#include <cerrno>
+#include <optional>
 
 namespace {
 const QDateTime Now(QDate(2024, 3, 5), QTime(14, 7, 9, 3));
@@ -233,15 +236,19 @@ private Q_SLOTS:
         QTest::addColumn<bool>("accept");
         QTest::addColumn<QString>("status");
         QTest::addColumn<bool>("alarm");
-        QTest::newRow("nothing to save") << false << true << "Keine Systemmeldungen vorhanden" << true;
-        QTest::newRow("cancelled") << true << false << "Systemmeldungen nicht gespeichert" << true;
-        QTest::newRow("saved") << true << true << "Systemmeldungen in Datei %1 gespeichert" << false;
+        QTest::addColumn<int>("diskSpace"); // bytes a file may have, 0 for no limit
+        QTest::newRow("nothing to save") << false << true << "Keine Systemmeldungen vorhanden" << true << 0;
+        QTest::newRow("cancelled") << true << false << "Systemmeldungen nicht gespeichert" << true << 0;
+        QTest::newRow("saved") << true << true << "Systemmeldungen in Datei %1 gespeichert" << false << 0;
+        // The disk fills up after part of the file: the failure is reported and no short file stays.
+        QTest::newRow("disk full") << true << true << "Systemmeldungen nicht gespeichert: " << true << 100;
     }
     void save() {
         QFETCH(bool, withMessages);
         QFETCH(bool, accept);
         QFETCH(QString, status);
         QFETCH(bool, alarm);
+        QFETCH(int, diskSpace);
         QTemporaryDir dir;
         TFixture f;
         f.Settings.SetStr(QStringLiteral("Paths/Log"), dir.path());
@@ -267,16 +274,25 @@ private Q_SLOTS:
         };
         if (withMessages)
             QTimer::singleShot(0, answer);
-        f.SysMeld.btnSaveClick();
+        {
+            std::optional<TFileSizeLimit> full;
+            if (diskSpace > 0)
+                QVERIFY(full.emplace(rlim_t(diskSpace)).Active());
+            f.SysMeld.btnSaveClick();
+        }
 
         QCOMPARE(dialogSeen, withMessages);
+        if (diskSpace > 0)
+            status += qt_error_string(EFBIG); // the system's text, in the system's language
         QCOMPARE(f.SysMeld.StatusText(),
                  status.contains(QLatin1String("%1")) ? status.arg(proposed) : status);
         QCOMPARE(f.SysMeld.StatusAlarm(), alarm);
         if (withMessages)
             QCOMPARE(QFileInfo(offered), QFileInfo(proposed));
-        QCOMPARE(QFile::exists(proposed), withMessages && accept);
-        if (withMessages && accept) {
+        const bool written = withMessages && accept && diskSpace == 0;
+        QCOMPARE(QFile::exists(proposed), written);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), written ? 1 : 0);
+        if (written) {
             QFile file(proposed);
             QVERIFY(file.open(QIODevice::ReadOnly));
             const QList<TRtfLine> lines = ParseRtf(file.readAll());

@@ -29,6 +29,7 @@ private Q_SLOTS:
         QCOMPARE(c.Options.Faults.NoiseBytes, defaults.Faults.NoiseBytes);
         QCOMPARE(c.Options.Faults.DebugText, QByteArray("TIM;Batterie ok"));
         QCOMPARE(c.ExitAfterS, 0.0);
+        QCOMPARE(c.ParentPid, 0);
         QVERIFY(!c.Verbose);
     }
 
@@ -76,7 +77,11 @@ private Q_SLOTS:
                                   "--locked",
                                   "--exit-after",
                                   "9",
-                                  "--verbose"};
+                                  "--parent-pid",
+                                  "4711",
+                                  "--verbose",
+                                  "--error-entries",
+                                  "300"};
         QCOMPARE(Parse(args, c, text), TSimParse::Run);
         const TSimOptions& o = c.Options;
         QCOMPARE(o.DeviceDir, "/tmp/d");
@@ -103,7 +108,9 @@ private Q_SLOTS:
         QVERIFY(o.Faults.UnplugRepeat);
         QVERIFY(o.Faults.PortLocked);
         QCOMPARE(c.ExitAfterS, 9.0);
+        QCOMPARE(c.ParentPid, 4711);
         QVERIFY(c.Verbose);
+        QCOMPARE(o.State.ErrorEntries, 300);
     }
 
     void errors_data() {
@@ -119,8 +126,10 @@ private Q_SLOTS:
         QTest::newRow("short hex escape") << QStringList{"--noise", R"(\x0)"} << R"(\x0)";
         QTest::newRow("bad hex escape") << QStringList{"--noise", R"(\x+1)"} << R"(\x+1)";
         QTest::newRow("zero unplug time") << QStringList{"--unplug-after", "0"} << "--unplug-after";
+        QTest::newRow("parent pid 0") << QStringList{"--parent-pid", "0"} << "--parent-pid";
         QTest::newRow("unknown option") << QStringList{"--colour"} << "colour";
         QTest::newRow("missing value") << QStringList{"--serial"} << "serial";
+        QTest::newRow("error entries above 65534") << QStringList{"--error-entries", "65535"} << "--error-entries";
         QTest::newRow("stray argument") << QStringList{"extra"} << "extra";
     }
     void errors() {

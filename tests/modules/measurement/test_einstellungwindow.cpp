@@ -94,7 +94,7 @@ class TestEinstellungWindow : public QObject {
     qint64 FClockOffset = 0; // seconds the window's clock runs ahead
 
     bool Idle() {
-        return WaitUntil([&] { return FMain->Link().OrderCount() == 0; }, 10000) && (RunFor(50), true);
+        return WaitUntil([&] { return FMain->Link().Idle(); }, 10000) && (RunFor(50), true);
     }
     // Types text into an edit and leaves it, as the user does.
     void Enter(QLineEdit* edit, const QString& text) {

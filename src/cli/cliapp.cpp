@@ -1,0 +1,461 @@
+#include "cliapp.h"
+
+#include "discovery.h"
+#include "errormemory.h"
+#include "framing.h"
+#include "inifile.h"
+#include "language.h"
+#include "preset.h"
+#include "presetfile.h"
+#include "settingsmanager.h"
+#include "signalwatcher.h"
+#include "simulatedinstrument.h"
+#include "startup.h"
+#include "statusdecoder.h"
+#include "textconfig.h"
+#include "translate.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+constexpr int kFindMs = 5000;
+constexpr int kOnlineMs = 8000;
+
+QString Field(const QString& reply, int index) {
+    QString value;
+    int i = index;
+    GetField(reply, QStringLiteral(";"), value, i);
+    return value;
+}
+
+// One "key: value" line per item of the instrument's status, from the replies to GID, GIN, GIS, GIB, GIE,
+// GIO.
+QStringList StatusLines(const QStringList& r) {
+    const QString& tid = r[0];
+    const QString& tin = r[1];
+    const QString& tis = r[2];
+    const QString& tib = r[3];
+    const QString& tie = r[4];
+    const QString& tio = r[5];
+    bool ok = false;
+    QStringList lines;
+    lines << QStringLiteral("serial: ") + Field(tin, 2);
+    lines << QStringLiteral("firmware: ") + Field(tid, 3);
+    const int state = Field(tis, 3).toInt(&ok);
+    lines << QStringLiteral("state: ") + (ok ? TStatusDecoder::StateText(state) : QString());
+    lines << QStringLiteral("running time: ") + Field(tis, 2);
+    QString battery = Field(tib, 2);
+    if (!battery.isEmpty())
+        battery += QStringLiteral(" V");
+    if (const QString percent = Field(tib, 5); !percent.isEmpty())
+        battery += QStringLiteral(", ") + percent + QStringLiteral(" %");
+    lines << QStringLiteral("battery: ") + battery;
+    const int mode = Field(tie, 2).toInt(&ok);
+    const bool temperature = ok && mode < 2;
+    const bool humidity = ok && mode == 0;
+    lines << QStringLiteral("temperature: ") +
+                 (temperature ? (Field(tie, 3) + QLatin1Char(' ') + Field(tie, 4)).trimmed() : QString());
+    lines << QStringLiteral("humidity: ") +
+                 (humidity ? (Field(tie, 5) + QLatin1Char(' ') + Field(tie, 6)).trimmed() : QString());
+    const int pressureFlag = Field(tie, 7).toInt(&ok);
+    lines << QStringLiteral("pressure: ") +
+                 (ok && pressureFlag > 0 ? Field(tie, 8) + QStringLiteral(" mbar") : QString());
+    const int alarm = Field(tis, 4).toInt(&ok);
+    lines << QStringLiteral("alarm: ") +
+                 (ok && alarm > 0 ? TStatusDecoder::AlarmTexts(alarm, 0).join(QStringLiteral(", "))
+                                  : QStringLiteral("-"));
+    const bool connected = Field(tio, 2).toInt() != 0;
+    const bool dhcp = Field(tio, 3).toInt() != 0;
+    QStringList network{connected ? _("Verbunden") : _("Nicht verbunden"),
+                        dhcp ? _("DHCP aktiv") : _("Statisch konfiguriert")};
+    if (const QString address = Field(tio, 4).trimmed(); !address.isEmpty())
+        network << address + QLatin1Char('/') + Field(tio, 5).trimmed();
+    if (const QString gateway = Field(tio, 6).trimmed(); !gateway.isEmpty())
+        network << QStringLiteral("Gateway ") + gateway;
+    lines << QStringLiteral("network: ") + network.join(QStringLiteral(", "));
+    return lines;
+}
+} // namespace
+
+// --- TCliProgress ---
+
+TCliProgress::TCliProgress(const QString& label) : FLabel(label), FTerminal(isatty(STDERR_FILENO) != 0) {}
+
+TCliProgress::~TCliProgress() {
+    Finish();
+}
+
+void TCliProgress::Show(qint64 done, qint64 total) {
+    if (!FTerminal || total <= 0)
+        return;
+    const int percent = int(std::clamp<qint64>(done * 100 / total, 0, 100));
+    if (percent == FLastPercent)
+        return;
+    FLastPercent = percent;
+    constexpr int kWidth = 30;
+    const int filled = percent * kWidth / 100;
+    const QByteArray bar = QByteArray(filled, '#') + QByteArray(kWidth - filled, '-');
+    std::fprintf(stderr, "\r%s [%s] %3d%%", qPrintable(FLabel), bar.constData(), percent);
+    std::fflush(stderr);
+    FShown = true;
+}
+
+void TCliProgress::Finish() {
+    if (FShown) {
+        std::fputc('\n', stderr);
+        std::fflush(stderr);
+        FShown = false;
+    }
+}
+
+// --- TCliApp ---
+
+TCliApp::TCliApp(const TCliOptions& options) : FOptions(options) {
+    Answer = [](const TQuestion& q) {
+        for (int b : {TQuestion::Cancel, TQuestion::No, TQuestion::Abort, TQuestion::Ok})
+            if (q.Buttons & b)
+                return b;
+        return int(TQuestion::Cancel);
+    };
+}
+
+TCliApp::~TCliApp() {
+    if (FSession)
+        FSession->Stop();
+    if (FSimulator)
+        FSimulator->Stop();
+}
+
+void TCliApp::Error(const QString& text) {
+    std::fprintf(stderr, "ventrolab-cli: %s\n", qPrintable(text));
+    std::fflush(stderr);
+}
+
+void TCliApp::Out(const QString& text) {
+    std::fprintf(stdout, "%s\n", text.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+void TCliApp::ShowMessageLine(const QString& text, const QColor& colour) {
+    // Reports in red are failures a script's user must see; the rest is the desktop program's chatter.
+    if (!text.isEmpty() && colour == QColor(Qt::red))
+        Error(text);
+}
+
+void TCliApp::ShowInfo(const QString&) {}
+
+void TCliApp::ShowAlarmMessage(const QString& text, bool alarm) {
+    if (alarm && !text.isEmpty())
+        Error(QStringLiteral("ALARM: ") + text);
+}
+
+int TCliApp::Ask(const TQuestion& question) {
+    return Answer(question);
+}
+
+bool TCliApp::RunUntil(const std::function<bool()>& done, int ms) {
+    QElapsedTimer t;
+    t.start();
+    QEventLoop loop;
+    while (!done() && !FStopRequested && t.elapsed() < ms) {
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return done();
+}
+
+void TCliApp::UseClient(int id, TSessionClient& core) {
+    FSession->SetClient(FClientID, nullptr);
+    FSession->Clients()[FClientID].isOpen = false;
+    FClientID = id;
+    FSession->SetClient(id, &core);
+    FSession->Clients()[id].isOpen = true;
+}
+
+void TCliApp::UseClientID(int id) {
+    FSession->SetClient(FClientID, nullptr);
+    FSession->Clients()[FClientID].isOpen = false;
+    FClientID = id;
+    FSession->SetClient(id, &FClient);
+    FSession->Clients()[id].isOpen = true;
+}
+
+bool TCliApp::Exchange(const QStringList& commands, QStringList& replies, QString& error, int msEach) {
+    replies.clear();
+    for (int i = 0; i < commands.size(); ++i) {
+        bool done = false;
+        int status = 0;
+        QString reply;
+        FClient.OnReply = [&](int s, int tag, const QString& data) {
+            if (tag != i)
+                return;
+            status = s;
+            reply = data;
+            done = true;
+        };
+        FSession->SendCommand(FClientID, commands[i], i);
+        const bool answered = RunUntil([&] { return done; }, msEach);
+        FClient.OnReply = nullptr;
+        if (!answered || status != 10) {
+            error = StopRequested() ? QStringLiteral("stopped")
+                                    : QStringLiteral("the instrument did not answer \"%1\"").arg(commands[i]);
+            return false;
+        }
+        replies << reply;
+    }
+    return true;
+}
+
+int TCliApp::Run() {
+    if (FOptions.Help) {
+        Out(CliUsage().trimmed());
+        return ExitDone;
+    }
+    FSession = std::make_unique<TSession>(static_cast<TSessionView&>(*this), false);
+    FSignals = std::make_unique<TSignalWatcher>();
+    connect(FSignals.get(), &TSignalWatcher::terminateRequested, this, [this] { FStopRequested = true; });
+    const int connected = Connect();
+    if (connected != ExitDone)
+        return connected;
+    UseClientID(FClientID);
+    return RunCommand();
+}
+
+int TCliApp::Connect() {
+    const QString programDir = QCoreApplication::applicationDirPath();
+    TSettingsManager& settings = FSession->Settings();
+    // The same file rules as the desktop program; read only: the command-line program never writes it.
+    const QString ini = ChooseIniFile(FOptions.IniFile, QDir::currentPath());
+    QString error;
+    if (QFileInfo::exists(ini) && !settings.ReadFromFile(ini, error))
+        Error(QStringLiteral("configuration %1 not read: %2").arg(ini, error));
+    TLanguage::Instance().Setup(programDir);
+    const QString language =
+        FOptions.Language.isEmpty()
+            ? TLanguage::LanguageNameForIndex(settings.GetInt(QStringLiteral("General/ProgLang")))
+            : (FOptions.Language == QLatin1String("en") ? QStringLiteral("en_US") : QStringLiteral("de_DE"));
+    TLanguage::Instance().SwitchTo(language);
+
+    if (FOptions.Simulate) {
+        FSimulator = std::make_unique<TSimulatedInstrument>();
+        if (!FSimulator->Start(programDir, error)) {
+            Error(QStringLiteral("the simulated instrument could not be started: ") + error);
+            return ExitFailed;
+        }
+    }
+    FSession->Start();
+    FSession->ApplyConnectionSettings(true);
+    const int vid = settings.GetInt(QStringLiteral("Connection/Main/USB_VID"));
+    const int pid = settings.GetInt(QStringLiteral("Connection/Main/USB_PID"));
+    if (!FOptions.Device.isEmpty()) {
+        TUSBDev chosen;
+        RunUntil(
+            [&] {
+                for (const TUSBDev& d : FindUsbSerialDevices(vid, pid))
+                    if (d.serialNo == FOptions.Device || d.comPort == FOptions.Device ||
+                        QFileInfo(d.comPort).fileName() == FOptions.Device) {
+                        chosen = d;
+                        return true;
+                    }
+                return false;
+            },
+            kFindMs);
+        if (chosen.comPort.isEmpty()) {
+            Error(QStringLiteral("no instrument %1 found").arg(FOptions.Device));
+            return ExitNoInstrument;
+        }
+        FSession->ChooseDevice(chosen);
+    }
+    if (!RunUntil([&] { return FSession->Supervisor().State() == TConnectionSupervisor::ssConnected; },
+                  kFindMs)) {
+        if (FStopRequested)
+            return ExitFailed;
+        Error(QStringLiteral("no instrument found"));
+        return ExitNoInstrument;
+    }
+    if (!RunUntil([&] { return FSession->IsOnline(); }, kOnlineMs)) {
+        Error(QStringLiteral("the instrument at %1 does not answer")
+                  .arg(FSession->Supervisor().Current().comPort));
+        return ExitFailed;
+    }
+    return ExitDone;
+}
+
+int TCliApp::RunCommand() {
+    const QString& c = FOptions.Command;
+    if (c == QLatin1String("status"))
+        return CmdStatus();
+    if (c == QLatin1String("presets"))
+        return FOptions.SubCommand == QLatin1String("export") ? CmdPresetsExport() : CmdPresetsImport();
+    if (c == QLatin1String("config"))
+        return CmdConfig();
+    if (c == QLatin1String("errors"))
+        return CmdErrors();
+    Error(QStringLiteral("%1 is not available in this build").arg(c));
+    return ExitFailed;
+}
+
+int TCliApp::CmdStatus() {
+    QStringList replies;
+    QString error;
+    if (!Exchange({QStringLiteral("GID"), QStringLiteral("GIN"), QStringLiteral("GIS"), QStringLiteral("GIB"),
+                   QStringLiteral("GIE"), QStringLiteral("GIO")},
+                  replies, error)) {
+        Error(error);
+        return ExitFailed;
+    }
+    for (const QString& line : StatusLines(replies))
+        Out(line);
+    return ExitDone;
+}
+
+namespace {
+QStringList PresetRequests() {
+    QStringList commands;
+    for (int n = 1; n <= PresetCount; ++n)
+        commands << PresetRequest(n);
+    return commands;
+}
+} // namespace
+
+int TCliApp::CmdPresetsExport() {
+    UseClientID(1);
+    QStringList replies;
+    QString error;
+    if (!Exchange(PresetRequests(), replies, error)) {
+        Error(error);
+        return ExitFailed;
+    }
+    TPreSetList presets;
+    for (const QString& reply : replies)
+        ApplyPresetReply(reply, presets);
+    if (!ExportPresetFile(FOptions.Names.first(), presets, error)) {
+        Error(QStringLiteral("%1 not written: %2").arg(FOptions.Names.first(), error));
+        return ExitFailed;
+    }
+    return ExitDone;
+}
+
+int TCliApp::CmdPresetsImport() {
+    UseClientID(1);
+    TMemIniFile ini;
+    QString error;
+    if (!ReadPresetFile(FOptions.Names.first(), ini, error)) {
+        Error(QStringLiteral("%1 not read: %2").arg(FOptions.Names.first(), error));
+        return ExitFailed;
+    }
+    QStringList replies;
+    if (!Exchange(PresetRequests(), replies, error)) {
+        Error(error);
+        return ExitFailed;
+    }
+    TPreSetList loaded;
+    for (const QString& reply : replies)
+        ApplyPresetReply(reply, loaded);
+    const TPresetImport plan = PlanPresetImport(ini, loaded);
+    for (const QString& alarm : plan.Alarms)
+        Error(QString(alarm).replace(QLatin1String("\r\n"), QLatin1String(" ")));
+    if (!Exchange(plan.Commands, replies, error)) {
+        Error(error);
+        return ExitFailed;
+    }
+    return plan.Alarms.isEmpty() ? ExitDone : ExitFailed;
+}
+
+namespace {
+// The text configuration's reports: alarms to stderr, the line count to the progress bar.
+class TCliTextConfigView : public TTextConfigView {
+public:
+    TCliProgress Progress{QStringLiteral("config")};
+    bool Failed = false;
+    void WindowStatus(const QString& text, bool alarm) override {
+        if (alarm) {
+            Progress.Finish();
+            TCliApp::Error(text);
+            Failed = true;
+        }
+    }
+    void LinesChanged() override {}
+    void ProgressChanged(int position, int total) override { Progress.Show(position, total); }
+    void RunningChanged() override {}
+};
+
+class TCliErrorMemoryView : public TErrorMemoryView {
+public:
+    void RowsCleared() override {}
+    void RowAdded(const TErrMemRow&) override {}
+    void ShowSystemMessages() override {}
+};
+
+// Counts the replies of an error memory read, so the command knows when the read is complete: the highest
+// entry number first ("TII"), then one reply per entry from there down to the lowest entry read.
+class TErrorReadCounter : public TSessionClient {
+public:
+    explicit TErrorReadCounter(TErrorMemory& memory) : FMemory(memory) {}
+    int Replies = 0;
+    int Expected = -1;
+    int Failed = 0;
+    bool Complete() const { return Expected >= 0 && Replies >= Expected; }
+    void SetOnOffLine(bool online) override { FMemory.SetOnOffLine(online); }
+    void TimerEvent(int interval) override { FMemory.TimerEvent(interval); }
+    void RXData(int status, int tag, const QString& data) override {
+        ++Replies;
+        if (status != 10)
+            ++Failed;
+        FMemory.RXData(status, tag, data);
+        if (data.startsWith(QLatin1String("TII")) && Expected < 0)
+            Expected = 1 + int(FMemory.NextEntry() - FMemory.LowestEntry() + 1);
+    }
+
+private:
+    TErrorMemory& FMemory;
+};
+} // namespace
+
+int TCliApp::CmdConfig() {
+    TCliTextConfigView view;
+    TTextConfig config(*FSession, view);
+    UseClient(TTextConfig::ClientID, config);
+    const bool send = FOptions.SubCommand == QLatin1String("send");
+    if (!config.LoadFile(FOptions.Names.first(), send ? TTextConfig::TextFile : TTextConfig::TemplateFile))
+        return ExitFailed;
+    if (!send)
+        config.ParseLines();
+    if (!config.Start(send ? TTextConfig::SendText : TTextConfig::ReadOut))
+        return ExitFailed;
+    RunUntil([&] { return !config.Running() || !FSession->IsOnline(); }, 24 * 3600 * 1000);
+    view.Progress.Finish();
+    if (config.Running()) {
+        Error(StopRequested() ? QStringLiteral("stopped") : QStringLiteral("the instrument went offline"));
+        return ExitFailed;
+    }
+    if (view.Failed)
+        return ExitFailed;
+    if (!send && !config.SaveFile(FOptions.Output))
+        return ExitFailed;
+    return ExitDone;
+}
+
+int TCliApp::CmdErrors() {
+    TCliErrorMemoryView view;
+    TErrorMemory memory(*FSession, view);
+    TErrorReadCounter counter(memory);
+    UseClient(TErrorMemory::ClientID, counter);
+    memory.Read();
+    RunUntil([&] { return counter.Complete() || counter.Failed > 0; }, 600000);
+    if (!counter.Complete() || counter.Failed > 0) {
+        Error(StopRequested() ? QStringLiteral("stopped")
+                              : QStringLiteral("the error memory could not be read"));
+        return ExitFailed;
+    }
+    for (const TErrMemRow& row : memory.Rows())
+        Out(ErrMemExportLine(row));
+    return ExitDone;
+}
