@@ -1,6 +1,7 @@
 // The whole program's CPU share over a period while connected to an idle simulated instrument (normal status
 // polling) or while searching with no instrument attached; also the time from start to the main window shown
 // and the resident memory at the end. Usage: bench_idle [seconds=60] [connected|searching]
+#include "benchutil.h"
 #include "language.h"
 #include "mainwindow.h"
 
@@ -13,15 +14,8 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace {
-double CpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
 long RssKiB() {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly))
@@ -32,11 +26,6 @@ long RssKiB() {
     return -1;
 }
 
-void Run(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -70,11 +59,7 @@ int main(int argc, char** argv) {
     const double startupMs = sinceStart.nsecsElapsed() / 1e6;
 
     if (connected) {
-        QElapsedTimer wait;
-        wait.start();
-        while (!window.IsOnline() && wait.elapsed() < 10000)
-            Run(20);
-        if (!window.IsOnline()) {
+        if (!RunUntil([&] { return window.IsOnline(); }, 10000)) {
             std::fprintf(stderr, "did not go online\n");
             return 1;
         }
@@ -88,7 +73,8 @@ int main(int argc, char** argv) {
     Run(seconds * 1000);
     const double cpu = CpuSeconds() - cpu0;
     const double secs = wall.nsecsElapsed() / 1e9;
-    std::printf("mode: %s, online: %s\n", connected ? "connected (idle instrument, status polling)" : "searching",
+    std::printf("mode: %s, online: %s\n",
+                connected ? "connected (idle instrument, status polling)" : "searching",
                 window.IsOnline() ? "yes" : "no");
     std::printf("start to main window shown: %.0f ms\n", startupMs);
     std::printf("CPU over %.1f s: %.3f s = %.3f%% of one core\n", secs, cpu, 100.0 * cpu / secs);

@@ -1,6 +1,7 @@
 // Orders per second through the whole device link: SendCommand -> serial link -> pty -> qt552sim (a separate
 // process, so its work is not counted) -> reply -> finished-order callback on the main thread.
 // Usage: bench_link [orders] [baud]   (baud 0 = unpaced; prints figures, asserts nothing)
+#include "benchutil.h"
 #include "devicelink.h"
 #include "discovery.h"
 #include "framing.h"
@@ -13,15 +14,6 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <sys/resource.h>
-
-namespace {
-double CpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -33,8 +25,8 @@ int main(int argc, char** argv) {
     QProcess sim;
     sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     sim.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("qt552sim")),
-              {QStringLiteral("--device-dir"), dir.path(), QStringLiteral("--fixed"), QStringLiteral("--baud"),
-               QString::number(baud)});
+              {QStringLiteral("--device-dir"), dir.path(), QStringLiteral("--fixed"),
+               QStringLiteral("--baud"), QString::number(baud)});
     if (!sim.waitForStarted(5000)) {
         std::fprintf(stderr, "qt552sim did not start\n");
         return 1;
@@ -88,7 +80,8 @@ int main(int argc, char** argv) {
     // One exchange moves the request frame and the reply frame (with checksum and CR LF) over the line.
     const int bytes = int(FrameCommand(command).size() + reply.size() + 5 + 2);
     std::printf("orders: %d (failed %d), baud: %d\n", done, failed, baud);
-    std::printf("wall: %.3f s, %.0f orders/s, %.1f us/order\n", seconds, done / seconds, 1e6 * seconds / done);
+    std::printf("wall: %.3f s, %.0f orders/s, %.1f us/order\n", seconds, done / seconds,
+                1e6 * seconds / done);
     std::printf("program CPU: %.3f s, %.1f us/order (main + communication thread)\n", cpu, 1e6 * cpu / done);
     if (baud > 0) {
         const double bound = baud / 10.0 / bytes;

@@ -301,6 +301,15 @@ void TQt552Simulator::Unplug() {
     });
 }
 
+void TQt552Simulator::UnplugAfter(double seconds) {
+    {
+        std::lock_guard lock(FLock);
+        FUnplugAt = TClock::now() +
+                    std::chrono::duration_cast<TClock::duration>(std::chrono::duration<double>(seconds));
+    }
+    Wake();
+}
+
 bool TQt552Simulator::Replug() {
     // Without the thread nobody would serve the new pty or ever remove its file.
     if (!FRunning)
@@ -334,6 +343,11 @@ QString TQt552Simulator::DeviceFilePath() const {
 void TQt552Simulator::SetPlugCallback(std::function<void(bool, const QString&)> callback) {
     std::lock_guard lock(FLock);
     FPlugCallback = std::move(callback);
+}
+
+void TQt552Simulator::AddCommandObserver(std::function<void(const TSimRequest&)> observer) {
+    std::lock_guard lock(FLock);
+    FObservers.push_back(std::move(observer));
 }
 
 void TQt552Simulator::SetTrafficCallback(std::function<void(const QByteArray&)> callback) {
@@ -664,15 +678,20 @@ std::optional<QByteArray> TQt552Simulator::Answer(const QByteArray& line) {
     request.Command = text.chopped(1);
     request.Fields = request.Command.split(';');
     TSimHandler handler;
+    std::vector<std::function<void(const TSimRequest&)>> observers;
     {
         std::lock_guard lock(FLock);
         FDamageNext = false;
         ++FCommands;
+        observers = FObservers;
         const auto found = FHandlers.find(request.Command.left(3));
-        if (found == FHandlers.end())
-            return std::nullopt;
-        handler = found->second;
+        if (found != FHandlers.end())
+            handler = found->second;
     }
+    for (const auto& observer : observers)
+        observer(request);
+    if (!handler)
+        return std::nullopt;
     std::optional<QByteArray> reply = handler(request);
     if (!reply)
         return std::nullopt;

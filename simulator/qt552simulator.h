@@ -20,6 +20,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 struct TSimNetwork {
     bool Connected = true;
@@ -166,6 +167,9 @@ public:
     // Plugging, synchronous: when they return the file and the port are gone or there. Replug needs a
     // started simulator.
     void Unplug();
+    // Unplugs once, seconds from now, as an instrument that switches itself off; a handler may call it, so
+    // its reply still goes out.
+    void UnplugAfter(double seconds);
     bool Replug();
     bool IsPlugged() const;
     QString PortName() const;       // the pty slave while plugged in, else empty
@@ -182,6 +186,9 @@ public:
 
     // Called on the simulator's thread at every plug (true, port) and unplug (false, old port).
     void SetPlugCallback(std::function<void(bool plugged, const QString& port)> callback);
+    // Called on the simulator's thread before the handler of every command with a good checksum, so state
+    // that changes with time (a running sequence) is brought up to date before any reply is made.
+    void AddCommandObserver(std::function<void(const TSimRequest& request)> observer);
     // Called on the simulator's thread with "<- line" for every received line and "-> bytes" for output.
     void SetTrafficCallback(std::function<void(const QByteArray& text)> callback);
 
@@ -240,6 +247,7 @@ private:
     QString FError;
     std::function<void(bool, const QString&)> FPlugCallback;
     std::function<void(const QByteArray&)> FTrafficCallback;
+    std::vector<std::function<void(const TSimRequest&)>> FObservers;
     std::deque<std::packaged_task<void()>> FTasks;
     std::unique_ptr<TSimBootloader> FBootloader;
     bool FBootMode = false;

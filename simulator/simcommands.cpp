@@ -5,6 +5,7 @@
 
 void RegisterBuiltinCommands(TQt552Simulator& sim, quint32 seed) {
     RegisterStatusCommands(sim, seed);
+    RegisterRunCommands(sim);
     RegisterErrorCommands(sim, seed);
     RegisterPresetCommands(sim);
     RegisterSettingsCommands(sim);

@@ -23,5 +23,16 @@ void RegisterServiceCommands(TQt552Simulator& sim);
 // "SAR" (switch into the bootloader for a firmware update).
 void RegisterFirmwareCommands(TQt552Simulator& sim);
 
+// How long the simulated measuring sequence's phases last; real presets count in minutes, the simulator in
+// seconds. Cycles 0 runs until stopped.
+struct TSimRunTiming {
+    int Cycles = 3;
+    double ZeroS = 2;
+    double MeasureS = 5;
+    double PauseS = 3;
+};
+// "SAS", "SAH", "GMP" (measuring sequence), "SAM" (operating mode), "SAO" (switch-off).
+void RegisterRunCommands(TQt552Simulator& sim, const TSimRunTiming& timing = {});
+
 // Measuring range index of an ion concentration: the finest of the eight ranges whose full scale holds it.
 int IonRangeIndex(qint64 ions);

@@ -13,7 +13,8 @@ QString FormatText(const QString& format, const QStringList& args) {
                 ++i;
                 continue;
             }
-            if ((k == QLatin1Char('s') || k == QLatin1Char('d')) && next < args.size()) {
+            if ((k == QLatin1Char('s') || k == QLatin1Char('d') || k == QLatin1Char('f')) &&
+                next < args.size()) {
                 out += args.at(next++);
                 ++i;
                 continue;

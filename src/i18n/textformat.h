@@ -4,5 +4,6 @@
 #include <QString>
 #include <QStringList>
 
-// Each "%s" or "%d" takes the next argument in order; "%%" is a percent sign; other text stays as it is.
+// Each "%s", "%d" or "%f" takes the next argument in order; "%%" is a percent sign; other text stays as it
+// is.
 QString FormatText(const QString& format, const QStringList& args);

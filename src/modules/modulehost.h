@@ -16,8 +16,8 @@ struct TQuestion {
     enum TIcon { NoIcon, Information, Warning, Critical, Question };
     QString Title;
     QString Text;
-    int Buttons = Ok;       // an or of TButton
-    int DefaultButton = 0;  // 0: the toolkit's choice
+    int Buttons = Ok;      // an or of TButton
+    int DefaultButton = 0; // 0: the toolkit's choice
     TIcon Icon = Question;
 };
 

@@ -1,6 +1,8 @@
 // One line per device window: the client id and how its window is made.
 #include "registermodules.h"
 
+#include "anzeigewindow.h"
+#include "bedienwindow.h"
 #include "einstellungwindow.h"
 #include "kalibwindow.h"
 #include "mainwindow.h"
@@ -26,4 +28,8 @@ void RegisterModuleWindows() {
     TForm1::RegisterWindow(TKalib::ClientID, [](TShellContext& c, TForm1& m) { return new TfKalib(c, m); });
     TForm1::RegisterWindow(9, [](TShellContext& c, TForm1& m) { return new TfMesswertdaten(c, m); });
     TForm1::RegisterWindow(4, [](TShellContext& c, TForm1& m) { return new TfUpdate(c, m); });
+    TForm1::RegisterWindow(TRemoteControl::ClientID,
+                           [](TShellContext& c, TForm1& m) { return new TfBedien(c, m); });
+    TForm1::RegisterWindow(TLiveDisplay::ClientID,
+                           [](TShellContext& c, TForm1& m) { return new TfAnzeige(c, m); });
 }

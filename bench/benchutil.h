@@ -1,0 +1,35 @@
+// What every benchmark program measures with: the process's CPU time and a pause that keeps the event loop
+// (and so the program under test) running.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <functional>
+
+#include <sys/resource.h>
+
+// User and system time of the whole process so far, in seconds.
+inline double CpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Lets the program run for ms.
+inline void Run(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Lets the program run until done holds, at most ms; whether it came to hold.
+inline bool RunUntil(const std::function<bool()>& done, int ms) {
+    QElapsedTimer wait;
+    wait.start();
+    while (!done() && wait.elapsed() < ms)
+        Run(20);
+    return done();
+}
