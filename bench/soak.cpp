@@ -311,6 +311,139 @@ void SoakProgram(int seconds, int hangMs, TFigures& result) {
     if (rss1 > 0 && seconds >= 600 && double(rssEnd - rss1) > 0.05 * double(rss1))
         result.Fail(QStringLiteral("resident memory grew by more than 5%"));
 }
+
+// The records in a text export: the lines that begin with a running number (the header lines do not).
+qint64 RecordLines(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    qint64 n = 0;
+    while (!f.atEnd()) {
+        bool number = false;
+        f.readLine().split(';').first().trimmed().toLongLong(&number);
+        n += number ? 1 : 0;
+    }
+    return n;
+}
+
+// The command-line half: ventrolab-cli downloading one file of `records` records again and again.
+void SoakCli(int seconds, int records, TFigures& result) {
+    QElapsedTimer clock;
+    clock.start();
+    QTemporaryDir dir;
+    const QString devices = dir.filePath(QStringLiteral("devices"));
+    const QString logs = dir.filePath(QStringLiteral("logs"));
+    QDir().mkpath(devices);
+    QDir().mkpath(logs);
+    const QString ini = dir.filePath(QStringLiteral("Ventrolab.ini"));
+    {
+        QFile f(ini);
+        if (!f.open(QIODevice::WriteOnly))
+            return result.Fail(QStringLiteral("cannot write ") + ini);
+        f.write("[settings/General]\r\nLogging=1\r\n[settings/Paths]\r\nLog=" + QFile::encodeName(logs) +
+                "\r\n");
+    }
+    // One file of `records` data records plus its header record.
+    TSimulator sim(devices,
+                   {QStringLiteral("--data-files"), QStringLiteral("1"), QStringLiteral("--data-records"),
+                    QString::number(records + 1)},
+                   clock);
+    if (!sim.Start())
+        return result.Fail(QStringLiteral("qt552sim did not start"));
+
+    const auto cli = [&](const QStringList& args, QByteArray* out, QByteArray* err, qint64* rss,
+                         bool* crashed) {
+        QProcess p;
+        p.setProcessEnvironment(Environment(devices));
+        p.setWorkingDirectory(dir.path());
+        p.start(Program(QStringLiteral("ventrolab-cli")), QStringList{QStringLiteral("-C"), ini} + args);
+        if (!p.waitForStarted(10000))
+            return -1;
+        while (!p.waitForFinished(200))
+            if (rss)
+                *rss = std::max<qint64>(*rss, RssKiB(p.processId()));
+        if (out)
+            *out = p.readAllStandardOutput();
+        if (err)
+            *err = p.readAllStandardError();
+        if (crashed)
+            *crashed = p.exitStatus() == QProcess::CrashExit;
+        return p.exitStatus() == QProcess::CrashExit ? -1 : p.exitCode();
+    };
+
+    // The file's name, as the instrument reports it ("name;records;size;date").
+    QString name;
+    while (name.isEmpty() && clock.elapsed() < 120000) {
+        QByteArray out;
+        if (cli({QStringLiteral("files")}, &out, nullptr, nullptr, nullptr) == 0 && !out.isEmpty())
+            name = QString::fromUtf8(out.split('\n').first().split(';').first());
+    }
+    if (name.isEmpty())
+        return result.Fail(QStringLiteral("ventrolab-cli found no measurement file"));
+
+    const QString output = dir.filePath(QStringLiteral("download.csv"));
+    int started = 0, completed = 0, crashes = 0, missingReported = 0, brokenOff = 0, notFound = 0;
+    qint64 recordsLost = 0, fastest = -1, rss1 = -1, rssEnd = -1;
+    const qint64 end = clock.elapsed() + seconds * 1000LL;
+    while (clock.elapsed() < end) {
+        QFile::remove(output);
+        QFile::remove(output + QStringLiteral(".part"));
+        ++started;
+        const qint64 begun = clock.elapsed();
+        QByteArray err;
+        qint64 rss = -1;
+        bool crashed = false;
+        const int code = cli({QStringLiteral("download"), name, QStringLiteral("-o"), output}, nullptr, &err,
+                             &rss, &crashed);
+        const qint64 took = clock.elapsed() - begun;
+        if (rss1 < 0 && clock.elapsed() >= 60000)
+            rss1 = rss;
+        rssEnd = rss;
+        if (crashed || code < 0) {
+            ++crashes;
+            std::printf("crash: download %d, %s\n", started, err.trimmed().constData());
+        } else if (code == 0) {
+            const qint64 got = RecordLines(output);
+            if (got != records) {
+                recordsLost += records - got;
+                std::printf("records lost: download %d wrote %lld of %d records\n", started, got, records);
+            }
+            ++completed;
+            fastest = fastest < 0 ? took : std::min(fastest, took);
+        } else if (code == 3) {
+            ++notFound;
+        } else if (err.contains("missing") || err.contains("fehlend")) {
+            ++missingReported;
+        } else {
+            ++brokenOff; // the instrument went away during the walk
+        }
+    }
+    sim.Stop();
+    RunFor(100);
+    const QMap<QByteArray, qint64> log = LogLines(logs);
+
+    std::printf("command-line program: %d s, downloads of a %d-record file\n", seconds, records);
+    std::printf("  crashes: %d\n", crashes);
+    std::printf("  downloads: started %d, completed %d (fastest %.1f s), broken off by an unplug %d, "
+                "ended with missing records named %d, no instrument within 5 s %d\n",
+                started, completed, fastest / 1000.0, brokenOff, missingReported, notFound);
+    std::printf("  records lost in completed downloads: %lld\n", recordsLost);
+    std::printf("  replugs caused: %lld\n", qint64(std::max<qsizetype>(0, sim.Plugs.size() - 1)));
+    std::printf("  resident memory of a download: %lld KiB at 1 min, %lld KiB at the end (%+.1f%%)\n", rss1,
+                rssEnd, rss1 > 0 ? 100.0 * double(rssEnd - rss1) / double(rss1) : 0.0);
+    std::printf("  traffic: log PC %lld vs simulator received %lld; log DEVICE %lld vs simulator sent %lld; "
+                "log DEBUG %lld, ERROR %lld\n",
+                log.value("PC"), sim.Received, log.value("DEVICE"), sim.SentLines, log.value("DEBUG"),
+                log.value("ERROR"));
+    if (crashes > 0)
+        result.Fail(QStringLiteral("ventrolab-cli crashed"));
+    if (recordsLost != 0)
+        result.Fail(QStringLiteral("a completed download lost records"));
+    if (completed == 0)
+        result.Fail(QStringLiteral("no download completed"));
+    if (rss1 > 0 && seconds >= 600 && double(rssEnd - rss1) > 0.05 * double(rss1))
+        result.Fail(QStringLiteral("resident memory grew by more than 5%"));
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -330,6 +463,8 @@ int main(int argc, char** argv) {
     TFigures result;
     if (!args.contains(QStringLiteral("--no-gui")))
         SoakProgram(seconds, hangMs, result);
+    if (!args.contains(QStringLiteral("--no-cli")))
+        SoakCli(seconds, value("--records", 10000), result);
     std::printf("%s\n", result.Failed ? "soak FAILED" : "soak passed");
     return result.Failed ? 1 : 0;
 }

@@ -4,6 +4,7 @@
 // Usage: manualpictures OUTDIR  (writes OUTDIR/de/pictures/*.png and OUTDIR/en/pictures/*.png)
 #include "discovery.h"
 #include "language.h"
+#include "livedisplay.h"
 #include "mainwindow.h"
 #include "manualwindows.h"
 #include "qt552simulator.h"
@@ -13,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -102,6 +104,16 @@ void Prepare(int clientID, TOrvForm& form) {
         std::fprintf(stderr, "manualpictures: no button \"%s\" in window %d\n", caption, clientID);
     };
     switch (clientID) {
+    case 2: // a preset chosen
+        if (auto* presets = form.findChild<QComboBox*>(QStringLiteral("cbPreset"));
+            presets && presets->count() > 2) {
+            presets->setCurrentIndex(2);
+            emit presets->activated(2);
+        }
+        break;
+    case 9: // the file list read, the last file selected
+        click("Von QT552V3 laden");
+        break;
     case 6: // a configuration file loaded
         if (auto* memo = form.findChild<QPlainTextEdit*>())
             memo->setPlainText(
@@ -136,7 +148,10 @@ public:
         QFile f(ini);
         const QByteArray text = "[settings/General]\r\nConfirmExit=0\r\nProgLang=" +
                                 QByteArray(FEnglish ? "English" : "Deutsch") +
-                                "\r\n[settings/Paths]\r\nLog=" + QFile::encodeName(dir.path()) + "\r\n";
+                                "\r\n[settings/MeasurementDisplay]\r\nEnabled=1\r\nUpdateInterval=0.2"
+                                "\r\n[settings/Paths]\r\nLog=" +
+                                QFile::encodeName(dir.path()) +
+                                "\r\nFirmware=/home/service/QT552V3_V2_14.hex\r\n";
         if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
             return Fail(QStringLiteral("cannot write ") + ini);
         f.close();
@@ -182,6 +197,15 @@ public:
                     Settle(300);
                     Save(*frame, PictureName(id, i));
                 }
+            }
+            if (id == TLiveDisplay::ClientID) {
+                // The graph of drifting values, filled for a while.
+                sim.SetVarying(true);
+                if (auto* graph = form->findChild<QAbstractButton*>(QStringLiteral("btnGraph")))
+                    graph->click();
+                RunFor(12000);
+                Save(*frame, PictureName(id) + QStringLiteral("-graph"));
+                sim.SetVarying(false);
             }
             frame->close();
             RunFor(50);
