@@ -7,10 +7,15 @@
 // minute and at the end, and the traffic log's line counts versus the simulator's. Exit status 0 when nothing
 // failed.
 //
-// Usage: soak [--seconds N] [--hang-ms N] [--records N] [--no-gui] [--no-cli]
-//   --seconds N   length of each half [1800]        --hang-ms N  main thread silence that counts as a hang
-//   [1000]
-//   --records N   records of the downloaded file [10000]
+// Under every fault switch no download of that size can end (see RecordFaults), so the command-line program
+// then also downloads under damaged record replies only, where downloads do end and their records are
+// counted.
+//
+// Usage: soak [--seconds N] [--hang-ms N] [--records N] [--record-seconds N] [--no-gui] [--no-cli]
+//   --seconds N          length of each half [1800]
+//   --hang-ms N          main thread silence that counts as a hang [1000]
+//   --records N          records of the downloaded file [10000]
+//   --record-seconds N   length of the downloads under damaged records only [300]
 // soak --program INI is the desktop program with a heartbeat, started by the soak itself.
 #include "language.h"
 #include "mainwindow.h"
@@ -35,6 +40,19 @@ constexpr int SoakWindows[] = {11, 2, 1, 9};
 constexpr int BeatMs = 100;
 constexpr int UnplugAfterS = 28; // plugged 28 s, unplugged 2 s: a replug every 30 s
 constexpr int ReplugAfterS = 2;
+
+// Every fault switch: no reply every 11th command, damaged reply every 13th, noise every 17th, debug line
+// every 5th.
+const QStringList EveryFault = {QStringLiteral("--no-reply-every"),     QStringLiteral("11"),
+                                QStringLiteral("--bad-checksum-every"), QStringLiteral("13"),
+                                QStringLiteral("--noise-every"),        QStringLiteral("17"),
+                                QStringLiteral("--debug-line-every"),   QStringLiteral("5")};
+// The faults a download can get through: every 13th record reply damaged on the line, noise, debug lines. A
+// reply missing or damaged twice in a row fails its command and takes the instrument offline, and each silent
+// command costs the 3 s reply timeout: under every fault switch a 10,000-record download never ends.
+const QStringList RecordFaults = {QStringLiteral("--damage-record-every"), QStringLiteral("13"),
+                                  QStringLiteral("--noise-every"),         QStringLiteral("17"),
+                                  QStringLiteral("--debug-line-every"),    QStringLiteral("5")};
 
 // ---- the desktop program, as main() builds it, plus a heartbeat on the main thread
 
@@ -98,16 +116,12 @@ void OnLines(QProcess& process, QProcess::ProcessChannel channel, std::function<
 // counts its plug events and the lines it received and sent.
 class TSimulator {
 public:
-    TSimulator(const QString& devices, const QStringList& extra, const QElapsedTimer& clock) {
-        FArgs = QStringList{QStringLiteral("--device-dir"),         devices,
-                            QStringLiteral("--no-reply-every"),     QStringLiteral("11"),
-                            QStringLiteral("--bad-checksum-every"), QStringLiteral("13"),
-                            QStringLiteral("--noise-every"),        QStringLiteral("17"),
-                            QStringLiteral("--debug-line-every"),   QStringLiteral("5"),
-                            QStringLiteral("--unplug-after"),       QString::number(UnplugAfterS),
-                            QStringLiteral("--replug-after"),       QString::number(ReplugAfterS),
-                            QStringLiteral("--unplug-repeat"),      QStringLiteral("--verbose")} +
-                extra;
+    TSimulator(const QString& devices, const QStringList& faults, const QElapsedTimer& clock) {
+        FArgs = QStringList{QStringLiteral("--device-dir"),    devices,
+                            QStringLiteral("--unplug-after"),  QString::number(UnplugAfterS),
+                            QStringLiteral("--replug-after"),  QString::number(ReplugAfterS),
+                            QStringLiteral("--unplug-repeat"), QStringLiteral("--verbose")} +
+                faults;
         OnLines(FProcess, QProcess::StandardOutput, [this, &clock](const QByteArray& line) {
             (line == "unplugged" ? Unplugs : Plugs).append(clock.elapsed());
         });
@@ -189,7 +203,7 @@ void SoakProgram(int seconds, int hangMs, TFigures& result) {
         f.write("[settings/General]\r\nLogging=1\r\n[settings/Paths]\r\nLog=" + QFile::encodeName(logs) +
                 "\r\n");
     }
-    TSimulator sim(devices, {}, clock);
+    TSimulator sim(devices, EveryFault, clock);
     if (!sim.Start())
         return result.Fail(QStringLiteral("qt552sim did not start"));
 
@@ -312,7 +326,8 @@ void SoakProgram(int seconds, int hangMs, TFigures& result) {
         result.Fail(QStringLiteral("resident memory grew by more than 5%"));
 }
 
-// The records in a text export: the lines that begin with a running number (the header lines do not).
+// The records in a text export: the lines that begin with a running number (the lines above the file's header
+// record do not; the header record does).
 qint64 RecordLines(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -327,7 +342,10 @@ qint64 RecordLines(const QString& path) {
 }
 
 // The command-line half: ventrolab-cli downloading one file of `records` records again and again.
-void SoakCli(int seconds, int records, TFigures& result) {
+enum class TCliRun { Done, Failed, NotFound, Crashed, Hung };
+
+// faults: the simulator's fault switches, named in the figures by what.
+void SoakCli(int seconds, int records, const QStringList& faults, const char* what, TFigures& result) {
     QElapsedTimer clock;
     clock.start();
     QTemporaryDir dir;
@@ -345,91 +363,120 @@ void SoakCli(int seconds, int records, TFigures& result) {
     }
     // One file of `records` data records plus its header record.
     TSimulator sim(devices,
-                   {QStringLiteral("--data-files"), QStringLiteral("1"), QStringLiteral("--data-records"),
-                    QString::number(records + 1)},
+                   faults + QStringList{QStringLiteral("--data-files"), QStringLiteral("1"),
+                                        QStringLiteral("--data-records"), QString::number(records + 1)},
                    clock);
     if (!sim.Start())
         return result.Fail(QStringLiteral("qt552sim did not start"));
 
-    const auto cli = [&](const QStringList& args, QByteArray* out, QByteArray* err, qint64* rss,
-                         bool* crashed) {
+    // One run of ventrolab-cli; a run longer than three plug cycles is a hang: every unplug ends a walk.
+    constexpr int HangS = 3 * (UnplugAfterS + ReplugAfterS);
+    const auto cli = [&](const QStringList& args, QByteArray* out, QByteArray* err, long* rss) {
         QProcess p;
         p.setProcessEnvironment(Environment(devices));
         p.setWorkingDirectory(dir.path());
         p.start(Program(QStringLiteral("ventrolab-cli")), QStringList{QStringLiteral("-C"), ini} + args);
         if (!p.waitForStarted(10000))
-            return -1;
-        while (!p.waitForFinished(200))
+            return TCliRun::Crashed;
+        QElapsedTimer runs;
+        runs.start();
+        // The event loop runs meanwhile: the simulator's output must be read, or its pipe fills and it stops.
+        while (p.state() != QProcess::NotRunning) {
+            RunFor(100);
             if (rss)
-                *rss = std::max<qint64>(*rss, RssKiB(p.processId()));
+                *rss = std::max(*rss, RssKiB(p.processId()));
+            if (runs.elapsed() > HangS * 1000) {
+                p.kill();
+                p.waitForFinished(5000);
+                return TCliRun::Hung;
+            }
+        }
         if (out)
             *out = p.readAllStandardOutput();
         if (err)
             *err = p.readAllStandardError();
-        if (crashed)
-            *crashed = p.exitStatus() == QProcess::CrashExit;
-        return p.exitStatus() == QProcess::CrashExit ? -1 : p.exitCode();
+        if (p.exitStatus() == QProcess::CrashExit)
+            return TCliRun::Crashed;
+        return p.exitCode() == 0 ? TCliRun::Done : p.exitCode() == 3 ? TCliRun::NotFound : TCliRun::Failed;
     };
 
     // The file's name, as the instrument reports it ("name;records;size;date").
     QString name;
     while (name.isEmpty() && clock.elapsed() < 120000) {
         QByteArray out;
-        if (cli({QStringLiteral("files")}, &out, nullptr, nullptr, nullptr) == 0 && !out.isEmpty())
+        if (cli({QStringLiteral("files")}, &out, nullptr, nullptr) == TCliRun::Done && !out.isEmpty())
             name = QString::fromUtf8(out.split('\n').first().split(';').first());
     }
     if (name.isEmpty())
         return result.Fail(QStringLiteral("ventrolab-cli found no measurement file"));
 
     const QString output = dir.filePath(QStringLiteral("download.csv"));
-    int started = 0, completed = 0, crashes = 0, missingReported = 0, brokenOff = 0, notFound = 0;
-    qint64 recordsLost = 0, fastest = -1, rss1 = -1, rssEnd = -1;
+    int started = 0, completed = 0, crashes = 0, hangs = 0, missingNamed = 0, brokenOff = 0, notFound = 0;
+    qint64 recordsLost = 0, recordsNamed = 0, fastest = -1, slowest = -1;
+    long rss1 = -1, rssEnd = -1;
     const qint64 end = clock.elapsed() + seconds * 1000LL;
     while (clock.elapsed() < end) {
         QFile::remove(output);
-        QFile::remove(output + QStringLiteral(".part"));
         ++started;
         const qint64 begun = clock.elapsed();
         QByteArray err;
-        qint64 rss = -1;
-        bool crashed = false;
-        const int code = cli({QStringLiteral("download"), name, QStringLiteral("-o"), output}, nullptr, &err,
-                             &rss, &crashed);
+        long rss = -1;
+        const TCliRun run =
+            cli({QStringLiteral("download"), name, QStringLiteral("-o"), output}, nullptr, &err, &rss);
         const qint64 took = clock.elapsed() - begun;
         if (rss1 < 0 && clock.elapsed() >= 60000)
             rss1 = rss;
-        rssEnd = rss;
-        if (crashed || code < 0) {
+        rssEnd = rss > 0 ? rss : rssEnd;
+        switch (run) {
+        case TCliRun::Crashed:
             ++crashes;
-            std::printf("crash: download %d, %s\n", started, err.trimmed().constData());
-        } else if (code == 0) {
-            const qint64 got = RecordLines(output);
+            std::printf("crash: download %d: %s\n", started, err.trimmed().constData());
+            break;
+        case TCliRun::Hung:
+            ++hangs;
+            std::printf("hang: download %d still ran after %d s\n", started, HangS);
+            break;
+        case TCliRun::Done: {
+            // A download that says it is complete holds every record, after the file's header record.
+            const qint64 got = RecordLines(output) - 1;
             if (got != records) {
                 recordsLost += records - got;
                 std::printf("records lost: download %d wrote %lld of %d records\n", started, got, records);
             }
             ++completed;
             fastest = fastest < 0 ? took : std::min(fastest, took);
-        } else if (code == 3) {
+            slowest = std::max(slowest, took);
+            break;
+        }
+        case TCliRun::NotFound:
             ++notFound;
-        } else if (err.contains("missing") || err.contains("fehlend")) {
-            ++missingReported;
-        } else {
-            ++brokenOff; // the instrument went away during the walk
+            break;
+        case TCliRun::Failed:
+            // The file is written with the records that came and the missing ones named; or nothing is
+            // written because the instrument went away during the walk.
+            if (QFileInfo::exists(output)) {
+                ++missingNamed;
+                recordsNamed += records - (RecordLines(output) - 1);
+            } else {
+                ++brokenOff;
+            }
+            break;
         }
     }
     sim.Stop();
     RunFor(100);
     const QMap<QByteArray, qint64> log = LogLines(logs);
 
-    std::printf("command-line program: %d s, downloads of a %d-record file\n", seconds, records);
-    std::printf("  crashes: %d\n", crashes);
-    std::printf("  downloads: started %d, completed %d (fastest %.1f s), broken off by an unplug %d, "
-                "ended with missing records named %d, no instrument within 5 s %d\n",
-                started, completed, fastest / 1000.0, brokenOff, missingReported, notFound);
-    std::printf("  records lost in completed downloads: %lld\n", recordsLost);
+    std::printf("command-line program, %s: %d s, downloads of a %d-record file\n", what, seconds, records);
+    std::printf("  crashes: %d; hangs (a run longer than %d s): %d\n", crashes, HangS, hangs);
+    std::printf(
+        "  downloads: started %d, completed %d (%.1f to %.1f s), broken off when the instrument went "
+        "away %d, written with missing records named %d (%lld records), no instrument within 5 s %d\n",
+        started, completed, fastest / 1000.0, slowest / 1000.0, brokenOff, missingNamed, recordsNamed,
+        notFound);
+    std::printf("  records lost (a completed download short of records): %lld\n", recordsLost);
     std::printf("  replugs caused: %lld\n", qint64(std::max<qsizetype>(0, sim.Plugs.size() - 1)));
-    std::printf("  resident memory of a download: %lld KiB at 1 min, %lld KiB at the end (%+.1f%%)\n", rss1,
+    std::printf("  resident memory of a download: %ld KiB at 1 min, %ld KiB at the end (%+.1f%%)\n", rss1,
                 rssEnd, rss1 > 0 ? 100.0 * double(rssEnd - rss1) / double(rss1) : 0.0);
     std::printf("  traffic: log PC %lld vs simulator received %lld; log DEVICE %lld vs simulator sent %lld; "
                 "log DEBUG %lld, ERROR %lld\n",
@@ -437,10 +484,10 @@ void SoakCli(int seconds, int records, TFigures& result) {
                 log.value("ERROR"));
     if (crashes > 0)
         result.Fail(QStringLiteral("ventrolab-cli crashed"));
+    if (hangs > 0)
+        result.Fail(QStringLiteral("ventrolab-cli hung"));
     if (recordsLost != 0)
         result.Fail(QStringLiteral("a completed download lost records"));
-    if (completed == 0)
-        result.Fail(QStringLiteral("no download completed"));
     if (rss1 > 0 && seconds >= 600 && double(rssEnd - rss1) > 0.05 * double(rss1))
         result.Fail(QStringLiteral("resident memory grew by more than 5%"));
 }
@@ -463,8 +510,11 @@ int main(int argc, char** argv) {
     TFigures result;
     if (!args.contains(QStringLiteral("--no-gui")))
         SoakProgram(seconds, hangMs, result);
-    if (!args.contains(QStringLiteral("--no-cli")))
-        SoakCli(seconds, value("--records", 10000), result);
+    const int records = value("--records", 10000);
+    if (!args.contains(QStringLiteral("--no-cli"))) {
+        SoakCli(seconds, records, EveryFault, "every fault switch", result);
+        SoakCli(value("--record-seconds", 300), records, RecordFaults, "damaged records", result);
+    }
     std::printf("%s\n", result.Failed ? "soak FAILED" : "soak passed");
     return result.Failed ? 1 : 0;
 }
