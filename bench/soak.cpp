@@ -344,8 +344,10 @@ qint64 RecordLines(const QString& path) {
 // The command-line half: ventrolab-cli downloading one file of `records` records again and again.
 enum class TCliRun { Done, Failed, NotFound, Crashed, Hung };
 
-// faults: the simulator's fault switches, named in the figures by what.
-void SoakCli(int seconds, int records, const QStringList& faults, const char* what, TFigures& result) {
+// faults: the simulator's fault switches, named in the figures by what; mustEnd: downloads can end under
+// them.
+void SoakCli(int seconds, int records, const QStringList& faults, const char* what, bool mustEnd,
+             TFigures& result) {
     QElapsedTimer clock;
     clock.start();
     QTemporaryDir dir;
@@ -488,6 +490,8 @@ void SoakCli(int seconds, int records, const QStringList& faults, const char* wh
         result.Fail(QStringLiteral("ventrolab-cli hung"));
     if (recordsLost != 0)
         result.Fail(QStringLiteral("a completed download lost records"));
+    if (mustEnd && completed == 0)
+        result.Fail(QStringLiteral("no download completed"));
     if (rss1 > 0 && seconds >= 600 && double(rssEnd - rss1) > 0.05 * double(rss1))
         result.Fail(QStringLiteral("resident memory grew by more than 5%"));
 }
@@ -512,8 +516,8 @@ int main(int argc, char** argv) {
         SoakProgram(seconds, hangMs, result);
     const int records = value("--records", 10000);
     if (!args.contains(QStringLiteral("--no-cli"))) {
-        SoakCli(seconds, records, EveryFault, "every fault switch", result);
-        SoakCli(value("--record-seconds", 300), records, RecordFaults, "damaged records", result);
+        SoakCli(seconds, records, EveryFault, "every fault switch", false, result);
+        SoakCli(value("--record-seconds", 300), records, RecordFaults, "damaged records", true, result);
     }
     std::printf("%s\n", result.Failed ? "soak FAILED" : "soak passed");
     return result.Failed ? 1 : 0;

@@ -77,6 +77,31 @@ void Style(QTextDocument& doc) {
             table->setFormat(format);
         }
 }
+// A heading at the foot of a page with its text on the next one starts the next page instead. One heading at
+// a time: each move shifts everything after it.
+void KeepHeadingsWithText(QTextDocument& doc, double pageHeight) {
+    QAbstractTextDocumentLayout& layout = *doc.documentLayout();
+    // The page of a block's first line: a block can begin on one page and have its first line moved to the
+    // next.
+    const auto page = [&](const QTextBlock& b) {
+        const double first = b.layout()->lineCount() > 0 ? b.layout()->lineAt(0).y() : 0;
+        return int((layout.blockBoundingRect(b).top() + first) / pageHeight);
+    };
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (QTextBlock block = doc.begin(); block.isValid() && block.next().isValid();
+             block = block.next()) {
+            QTextBlockFormat format = block.blockFormat();
+            if (format.headingLevel() == 0 || format.pageBreakPolicy() != QTextFormat::PageBreak_Auto ||
+                page(block) == page(block.next()))
+                continue;
+            format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+            QTextCursor(block).setBlockFormat(format);
+            moved = true;
+            break;
+        }
+    }
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -139,6 +164,11 @@ int main(int argc, char** argv) {
         cursor.setCharFormat(sized);
     }
 
+    // Laid out afresh: after the format changes above the incremental layout leaves the blocks that follow a
+    // table or a picture without lines, and they would be missing from the pages.
+    doc.markContentsDirty(0, doc.characterCount());
+    KeepHeadingsWithText(doc, body.height());
+
     QPainter painter;
     if (!painter.begin(&writer))
         return Fail(QStringLiteral("cannot write ") + args.at(3));
@@ -151,7 +181,9 @@ int main(int argc, char** argv) {
         painter.save();
         const QRectF view(0, i * body.height(), body.width(), body.height());
         painter.translate(0, -view.top());
-        painter.setClipRect(view); // a table that goes on over the page draws its frame beyond it
+        // A table that goes on over the page draws its frame beyond it, and a picture at the top of the next
+        // page would show its first line of pixels here.
+        painter.setClipRect(view.adjusted(0, 0, 0, -2));
         QAbstractTextDocumentLayout::PaintContext context;
         context.clip = view;
         doc.documentLayout()->draw(&painter, context);

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -92,12 +93,26 @@ QWidget* Frame(QWidget& window) {
     return &window;
 }
 
+// A window that opens smaller than its content (the stored size's default is 200 x 200, and a page that
+// scrolls asks for little) is pictured as the user sees it after enlarging it.
+void GrowToContent(QWidget& form) {
+    QWidget* frame = Frame(form);
+    QSize wanted = frame->size().expandedTo(frame->sizeHint());
+    for (const QScrollArea* area : form.findChildren<QScrollArea*>())
+        if (area->isVisible() && area->widget())
+            wanted = wanted.expandedTo(frame->size() + area->widget()->sizeHint() - area->viewport()->size());
+    if (wanted != frame->size()) {
+        frame->resize(wanted.boundedTo(QSize(1000, 700)));
+        RunFor(100);
+    }
+}
+
 // What a user would have done in a window before looking at it.
 void Prepare(int clientID, TOrvForm& form) {
     // A button by its German caption, translated as the window shows it.
     const auto click = [&form, clientID](const char* caption) {
         for (auto* button : form.findChildren<QAbstractButton*>())
-            if (button->text().remove(QLatin1Char('&')) == _(caption)) {
+            if (button->text().remove(QLatin1Char('&')) == QString(_(caption)).remove(QLatin1Char('&'))) {
                 button->click();
                 return;
             }
@@ -108,11 +123,14 @@ void Prepare(int clientID, TOrvForm& form) {
         if (auto* presets = form.findChild<QComboBox*>(QStringLiteral("cbPreset"));
             presets && presets->count() > 2) {
             presets->setCurrentIndex(2);
-            emit presets->activated(2);
+            Q_EMIT presets->activated(2);
         }
         break;
+    case 8: // every value read
+        click("Aktualisieren");
+        break;
     case 9: // the file list read, the last file selected
-        click("Von QT552V3 laden");
+        click("Von &QT552V3 laden");
         break;
     case 6: // a configuration file loaded
         if (auto* memo = form.findChild<QPlainTextEdit*>())
@@ -187,6 +205,7 @@ public:
             Prepare(id, *form);
             Settle();
             QWidget* frame = Frame(*form);
+            GrowToContent(*form);
             Save(*frame, PictureName(id));
             // Every further tab page of the window's first tab set is a picture of its own.
             if (auto* tabs = form->findChild<QTabWidget*>()) {
@@ -195,6 +214,7 @@ public:
                         continue;
                     tabs->setCurrentIndex(i);
                     Settle(300);
+                    GrowToContent(*form);
                     Save(*frame, PictureName(id, i));
                 }
             }

@@ -1,6 +1,8 @@
 // The manuals cover the program: every window it has appears in both manuals under the caption the user sees,
 // with a picture of each of its tab pages; every picture a manual shows was rendered and is in its PDF; the
-// main window's "Benutzerhandbuch" opens the manual of the active language.
+// main window's "Benutzerhandbuch" opens the manual of the active language; every command of the
+// command-line program is in both manuals.
+#include "clioptions.h"
 #include "discovery.h"
 #include "language.h"
 #include "mainwindow.h"
@@ -198,6 +200,27 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("%1 images for %2 pictures")
                                 .arg(bytes.count("/Subtype /Image"))
                                 .arg(shown.size())));
+    }
+
+    void everyCommandLineCommandIsInTheManual_data() { everyWindowIsInTheManual_data(); }
+    // The command-line program's commands as its usage names them, each in the manual's table as `command`.
+    void everyCommandLineCommandIsInTheManual() {
+        QFETCH(QByteArray, language);
+        const QString text = ReadText(QDir(SourceDir).filePath(Manual(language).Markdown));
+        const QString usage =
+            CliUsage().section(QStringLiteral("Commands:\n"), 1).section(QStringLiteral("\n\n"), 0, 0);
+        static const QRegularExpression command(QStringLiteral("^  ([a-z]+)"),
+                                                QRegularExpression::MultilineOption);
+        QStringList missing;
+        int commands = 0;
+        for (auto it = command.globalMatch(usage); it.hasNext();) {
+            const QString name = it.next().captured(1);
+            ++commands;
+            if (!text.contains(QStringLiteral("| `") + name))
+                missing << name;
+        }
+        QVERIFY2(commands > 0, qPrintable(usage));
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
     }
 
     void helpMenuOpensTheManualOfTheLanguage_data() { everyWindowIsInTheManual_data(); }
