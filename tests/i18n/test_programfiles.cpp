@@ -48,6 +48,17 @@ private Q_SLOTS:
             root.filePath(expected));
     }
 
+    // Installed as /usr/bin/ventrolab, the program has the system's /usr/bin/locale beside it.
+    void systemProgramOfTheSameNameBesideTheProgram() {
+        QTemporaryDir prefix;
+        const QDir root(prefix.path());
+        QVERIFY(root.mkpath(QStringLiteral("bin")) && root.mkpath(QStringLiteral("share/ventrolab/locale")));
+        QFile program(root.filePath(QStringLiteral("bin/locale")));
+        QVERIFY(program.open(QIODevice::WriteOnly));
+        QCOMPARE(ProgramFilePath(root.filePath(QStringLiteral("bin")), QStringLiteral("locale")),
+                 root.filePath(QStringLiteral("share/ventrolab/locale")));
+    }
+
     // An installed program (<prefix>/bin, catalogues in <prefix>/share/ventrolab/locale) speaks English.
     void catalogueOfAnInstalledProgram() {
         QTemporaryDir prefix;

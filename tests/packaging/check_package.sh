@@ -54,6 +54,9 @@ grep -Eq '(^|, |\| )(ure|uno-libs|libuno|libreoffice)' <<<"$depends" && fail "th
 # The unpacked programs.
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
+# Beside the installed programs is the system's /usr/bin, with its own program "locale".
+printf '#!/bin/sh\n' >"$root/usr/bin/locale"
+chmod +x "$root/usr/bin/locale"
 export QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0} HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$work/log"
 chmod 700 "$XDG_RUNTIME_DIR"
