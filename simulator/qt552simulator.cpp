@@ -17,6 +17,7 @@
 #include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -55,16 +56,21 @@ QByteArray ChecksumDigits(int sum) {
 
 } // namespace
 
-bool TQt552Simulator::TCounter::Hit() {
-    if (Rule.Every <= 0)
+bool IsEveryEvent(const TSimEvery& rule, qint64 count) {
+    if (rule.Every <= 0)
         return false;
-    ++Count;
-    const int first = Rule.First > 0 ? Rule.First : Rule.Every;
-    return Count >= first && (Count - first) % Rule.Every == 0;
+    const int first = rule.First > 0 ? rule.First : rule.Every;
+    return count >= first && (count - first) % rule.Every == 0;
+}
+
+bool TQt552Simulator::TCounter::Hit() {
+    return Rule.Every > 0 && IsEveryEvent(Rule, ++Count);
 }
 
 TQt552Simulator::TQt552Simulator(const TSimOptions& options)
-    : FOptions(options), FState(options.State), FStarted(TClock::now()) {
+    : FOptions(options), FState(options.State),
+      FBootloader(std::make_unique<TSimBootloader>(options.BootFaults)), FBootMode(options.StartInBootloader),
+      FStarted(TClock::now()) {
     SetFaults(options.Faults);
     RegisterBuiltinCommands(*this, options.Seed);
 }
@@ -198,6 +204,11 @@ void TQt552Simulator::SetSerialNo(const QByteArray& serialNo) {
 double TQt552Simulator::Uptime() const {
     std::lock_guard lock(FLock);
     return std::chrono::duration<double>(TClock::now() - FStarted).count();
+}
+
+void TQt552Simulator::DamageNextReply() {
+    std::lock_guard lock(FLock);
+    FDamageNext = true;
 }
 
 TSimFaults TQt552Simulator::Faults() const {
@@ -494,11 +505,13 @@ bool TQt552Simulator::WriteDeviceFile() {
     QByteArray serial;
     QString port;
     QString path;
+    bool boot;
     {
         std::lock_guard lock(FLock);
         serial = FState.SerialNo;
         port = FPortName;
         path = FDeviceFile;
+        boot = FBootMode;
     }
     if (path.isEmpty()) {
         QString name = FOptions.DeviceFileName;
@@ -508,6 +521,9 @@ bool TQt552Simulator::WriteDeviceFile() {
                    (part.isEmpty() ? QString() : QLatin1Char('-') + QString::fromLatin1(part)) +
                    QStringLiteral(".device");
         }
+        // The bootloader is another USB device with a file of its own.
+        if (boot)
+            name = QStringLiteral("boot-") + QFileInfo(name).fileName();
         path = FOptions.DeviceDir + QLatin1Char('/') + QFileInfo(name).fileName();
     }
     QDir().mkpath(FOptions.DeviceDir);
@@ -517,11 +533,13 @@ bool TQt552Simulator::WriteDeviceFile() {
         return false;
     }
     QByteArray text;
-    text += "vid=" + QByteArray::number(FOptions.Vid) + '\n';
-    text += "pid=" + QByteArray::number(FOptions.Pid) + '\n';
-    text += "serial=" + SingleLine(serial) + '\n';
+    text += "vid=" + QByteArray::number(boot ? TSimBootloader::kVid : FOptions.Vid) + '\n';
+    text += "pid=" + QByteArray::number(boot ? TSimBootloader::kPid : FOptions.Pid) + '\n';
+    text += "serial=" + (boot ? QByteArray(TSimBootloader::kSerial) : SingleLine(serial)) + '\n';
     text += "port=" + QFile::encodeName(port) + '\n';
-    text += "product=" + SingleLine(FOptions.Product) + '\n';
+    text +=
+        "product=" + (boot ? QByteArray("QT552V3 Bootloader (simuliert)") : SingleLine(FOptions.Product)) +
+        '\n';
     file.write(text);
     if (!file.commit()) {
         SetError(file.errorString());
@@ -617,6 +635,10 @@ std::chrono::nanoseconds TQt552Simulator::ByteTime() const {
 }
 
 void TQt552Simulator::HandleInput(const char* data, qsizetype size, TClock::time_point now) {
+    if (FBootMode) {
+        HandleBootInput(data, size, now);
+        return;
+    }
     const auto byteTime = ByteTime();
     for (qsizetype i = 0; i < size; ++i) {
         // On a real line each byte arrives one byte time after the previous one.
@@ -659,6 +681,7 @@ std::optional<QByteArray> TQt552Simulator::Answer(const QByteArray& line) {
     std::vector<std::function<void(const TSimRequest&)>> observers;
     {
         std::lock_guard lock(FLock);
+        FDamageNext = false;
         ++FCommands;
         observers = FObservers;
         const auto found = FHandlers.find(request.Command.left(3));
@@ -695,7 +718,8 @@ void TQt552Simulator::HandleLine(const QByteArray& line, TClock::time_point line
                 faults = FFaults;
                 debug = FDebugLine.Hit();
                 noise = FNoise.Hit();
-                bad = FBadChecksum.Hit();
+                const bool damaged = std::exchange(FDamageNext, false);
+                bad = FBadChecksum.Hit() || damaged;
                 ++FReplies;
             }
             QByteArray frame = *reply;
@@ -718,6 +742,71 @@ void TQt552Simulator::HandleLine(const QByteArray& line, TClock::time_point line
         ++FLinesHandled;
     }
     FLinesChanged.notify_all();
+    if (FPendingMode) {
+        const bool boot = *FPendingMode;
+        FPendingMode.reset();
+        SwitchMode(boot);
+    }
+}
+
+void TQt552Simulator::HandleBootInput(const char* data, qsizetype size, TClock::time_point now) {
+    const auto byteTime = ByteTime();
+    for (qsizetype i = 0; i < size; ++i) {
+        if (byteTime.count() > 0)
+            FInputFreeAt = std::max(FInputFreeAt, now) + byteTime;
+        bool run = false;
+        const QByteArray answer = FBootloader->Byte(data[i], run);
+        // The answer leaves once the byte before it has fully arrived; WriteOut's own pacing does the waiting,
+        // so a reply costs one wake-up, not two.
+        if (!answer.isEmpty()) {
+            if (byteTime.count() > 0)
+                FOutputFreeAt = std::max(FOutputFreeAt, FInputFreeAt);
+            if (!WriteOut(answer))
+                return;
+        }
+        if (run && FBootloader->Startable()) {
+            SwitchMode(false);
+            return;
+        }
+    }
+}
+
+void TQt552Simulator::EnterBootloader() {
+    RequestMode(true);
+}
+
+void TQt552Simulator::LeaveBootloader() {
+    RequestMode(false);
+}
+
+bool TQt552Simulator::InBootloader() const {
+    std::lock_guard lock(FLock);
+    return FBootMode;
+}
+
+void TQt552Simulator::RequestMode(bool bootloader) {
+    if (FRunning && std::this_thread::get_id() == FWorkerId.load()) {
+        FPendingMode = bootloader;
+        return;
+    }
+    if (!FRunning) {
+        std::lock_guard lock(FLock);
+        FBootMode = bootloader;
+        return;
+    }
+    RunOnWorker([this, bootloader] { SwitchMode(bootloader); });
+}
+
+// Leaves USB and comes back as the other device after the time a real one takes to enumerate.
+void TQt552Simulator::SwitchMode(bool bootloader) {
+    if (InBootloader() == bootloader)
+        return;
+    UnplugNow();
+    FBootloader->Reset();
+    std::lock_guard lock(FLock);
+    FBootMode = bootloader;
+    FUnplugAt.reset();
+    FReplugAt = TClock::now() + std::chrono::milliseconds(FOptions.BootSwitchMs);
 }
 
 // False when the simulator is stopping. A wake-up for a task is drained here: the main loop looks at the

@@ -2,6 +2,8 @@
 // directory while plugged in, and injects the link faults tests need.
 #pragma once
 
+#include "bootloader.h"
+
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QList>
@@ -14,6 +16,7 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -38,7 +41,9 @@ struct TSimState {
     double BatteryVoltage = 3.95;
     int BatteryCode = 4;
     int BatteryPercent = 87;
-    int ClimateMode = 0; // 0 temperature + humidity, 1 temperature only, 2 none
+    double BackupVoltage = 3.02;               // the clock's backup battery
+    QByteArray BackupCheckDate = "14.03.2026"; // its last check, "dd.mm.yyyy"
+    int ClimateMode = 0;                       // 0 temperature + humidity, 1 temperature only, 2 none
     double Temperature = 22.4;
     QByteArray TemperatureUnit = "\xB0"
                                  "C";
@@ -50,6 +55,9 @@ struct TSimState {
     int NegIons = 1850;
     int PosIons = 2100;
     int ErrorEntries = 40; // entries in the error memory at start
+    // Measurement files at start and records in each, the header record included (datacommands.cpp).
+    int DataFiles = 3;
+    int DataRecords = 250;
     // Off: every reply is exactly the state above (running time frozen), for tests that compare texts.
     bool Varying = true;
 };
@@ -61,11 +69,16 @@ struct TSimEvery {
     int First = 0;
 };
 
+// Whether the count-th event (counted from 1) is one of rule's.
+bool IsEveryEvent(const TSimEvery& rule, qint64 count);
+
 struct TSimFaults {
-    TSimEvery NoReply;                        // counts accepted commands (good checksum, known command)
-    TSimEvery BadChecksum;                    // counts replies
-    TSimEvery DebugLine;                      // counts replies; the line goes out before the reply
-    TSimEvery Noise;                          // counts replies; the bytes go out before the reply
+    TSimEvery NoReply;     // counts accepted commands (good checksum, known command)
+    TSimEvery BadChecksum; // counts replies
+    TSimEvery DebugLine;   // counts replies; the line goes out before the reply
+    TSimEvery Noise;       // counts replies; the bytes go out before the reply
+    // Counts "GDR" replies with a record: the instrument's walk moves on, then the reply is damaged.
+    TSimEvery DamagedRecord;
     QByteArray DebugText = "TIM;Batterie ok"; // sent as it stands, followed by CR LF
     QByteArray NoiseBytes = QByteArray("\x00\x11\x13\x1b", 4);
     int NoiseGapMs = 0; // silence after the noise, so a receiver can drop a printable fragment
@@ -86,6 +99,9 @@ struct TSimOptions {
     quint32 Seed = 552;
     TSimState State;
     TSimFaults Faults;
+    TSimBootFaults BootFaults;
+    bool StartInBootloader = false; // plugs in as the bootloader, as after "SAR;"
+    int BootSwitchMs = 300;         // from leaving USB to coming back as bootloader or instrument
 };
 
 // One received command: the command text as the program framed it (without the ";" and checksum that the
@@ -131,6 +147,9 @@ public:
     void SetVarying(bool varying);
     // Seconds since Start, for handlers whose values change with time.
     double Uptime() const;
+    // From a handler: the reply it returns gets a wrong checksum, as if damaged on the line after the
+    // instrument had acted on the command.
+    void DamageNextReply();
 
     // Fault switches, thread-safe; setting one restarts its count.
     TSimFaults Faults() const;
@@ -155,6 +174,15 @@ public:
     bool IsPlugged() const;
     QString PortName() const;       // the pty slave while plugged in, else empty
     QString DeviceFilePath() const; // while plugged in and registered, else empty
+
+    // The bootloader (firmware update). Enter is called by the "SAR;" handler: once its reply is out, the
+    // instrument leaves USB and comes back as the bootloader; the bootloader's run sequence brings the
+    // instrument back the same way. From another thread they act at once, before Start they set how it
+    // starts.
+    TSimBootloader& Bootloader() { return *FBootloader; }
+    void EnterBootloader();
+    void LeaveBootloader();
+    bool InBootloader() const;
 
     // Called on the simulator's thread at every plug (true, port) and unplug (false, old port).
     void SetPlugCallback(std::function<void(bool plugged, const QString& port)> callback);
@@ -197,6 +225,9 @@ private:
     std::chrono::nanoseconds ByteTime() const;
     void ArmCycle(bool unplugged);
     void Traffic(const QByteArray& text);
+    void RequestMode(bool bootloader);
+    void SwitchMode(bool bootloader);
+    void HandleBootInput(const char* data, qsizetype size, TClock::time_point now);
 
     const TSimOptions FOptions;
 
@@ -205,6 +236,7 @@ private:
     TSimState FState;
     TSimFaults FFaults;
     TCounter FNoReply, FBadChecksum, FDebugLine, FNoise;
+    bool FDamageNext = false;
     std::map<QByteArray, TSimHandler> FHandlers;
     QByteArrayList FReceived;
     int FCommands = 0;
@@ -217,6 +249,8 @@ private:
     std::function<void(const QByteArray&)> FTrafficCallback;
     std::vector<std::function<void(const TSimRequest&)>> FObservers;
     std::deque<std::packaged_task<void()>> FTasks;
+    std::unique_ptr<TSimBootloader> FBootloader;
+    bool FBootMode = false;
     std::optional<TClock::time_point> FUnplugAt;
     std::optional<TClock::time_point> FReplugAt;
     TClock::time_point FStarted;
@@ -231,6 +265,7 @@ private:
     int FWakeRead = -1;
     int FWakeWrite = -1;
     QByteArray FInput;
+    std::optional<bool> FPendingMode; // switched to once the reply being sent is out
     std::optional<TClock::time_point> FLineStart;
     TClock::time_point FInputFreeAt;
     TClock::time_point FOutputFreeAt;

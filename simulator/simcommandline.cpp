@@ -112,6 +112,7 @@ TSimParse ParseSimCommandLine(const QStringList& arguments, TSimCommandLine& res
         {"battery-voltage", "Battery voltage.", "volts", num(st.BatteryVoltage)},
         {"battery-code", "Battery charge code 0-5.", "n", num(st.BatteryCode)},
         {"battery-percent", "Battery charge, percent.", "n", num(st.BatteryPercent)},
+        {"backup-voltage", "Voltage of the clock's backup battery.", "volts", num(st.BackupVoltage)},
         {"climate-mode", "0 temperature and humidity, 1 temperature only, 2 none.", "n", num(st.ClimateMode)},
         {"temperature", "Temperature.", "value", num(st.Temperature)},
         {"humidity", "Relative humidity.", "value", num(st.Humidity)},
@@ -125,10 +126,17 @@ TSimParse ParseSimCommandLine(const QStringList& arguments, TSimCommandLine& res
         {"neg-ions", "Negative ions per cm3.", "n", num(st.NegIons)},
         {"pos-ions", "Positive ions per cm3.", "n", num(st.PosIons)},
         {"error-entries", "Entries in the error memory at start.", "n", num(st.ErrorEntries)},
+        {"data-files", "Measurement files in the instrument.", "n", num(st.DataFiles)},
+        {"data-records", "Records in each measurement file, the header record included (up to 100000).", "n",
+         num(st.DataRecords)},
         {"fixed", "Reply exactly the values given: no drift, running time frozen."},
         {"seed", "Seed of the value drift.", "n", num(defaults.Seed)},
         {"no-reply-every", "Stay silent on every Nth accepted command (from the FIRSTth).", "N[,FIRST]"},
         {"bad-checksum-every", "Wrong checksum on every Nth reply.", "N[,FIRST]"},
+        {"damage-record-every",
+         "Damage every Nth record reply on the line after the file walk has moved on (the retry brings the "
+         "next record).",
+         "N[,FIRST]"},
         {"debug-line-every", "A debug line before every Nth reply.", "N[,FIRST]"},
         {"debug-text", "The debug line, sent as given plus CR LF.", "text",
          FromAnsi(defaults.Faults.DebugText)},
@@ -141,6 +149,13 @@ TSimParse ParseSimCommandLine(const QStringList& arguments, TSimCommandLine& res
         {"replug-after", "Plug in again this many seconds after an unplug.", "s"},
         {"unplug-repeat", "Repeat the unplug/replug cycle."},
         {"locked", "The port exists but cannot be opened."},
+        {"bootloader", "Start as the bootloader (as after \"SAR;\")."},
+        {"boot-switch", "Time to leave USB and come back as bootloader or instrument, ms.", "ms",
+         num(defaults.BootSwitchMs)},
+        {"boot-nak-block", "The bootloader answers this block number with 0x15.", "n"},
+        {"boot-silent-from", "The bootloader answers nothing from this block number on.", "n"},
+        {"boot-bad-checksum", "The bootloader's checksum byte is one too high."},
+        {"boot-absent", "\"SAR;\" is answered but no bootloader appears."},
         {"exit-after", "Stop after this many seconds.", "s"},
         {"parent-pid", "Stop when this process, the one that started the simulator, ends.", "pid"},
         {"verbose", "Log the traffic to standard error."},
@@ -177,6 +192,7 @@ TSimParse ParseSimCommandLine(const QStringList& arguments, TSimCommandLine& res
         s.BatteryVoltage = DoubleValue(parser, "battery-voltage", 0, 99);
         s.BatteryCode = IntValue(parser, "battery-code", 0, 99);
         s.BatteryPercent = IntValue(parser, "battery-percent", 0, 100);
+        s.BackupVoltage = DoubleValue(parser, "backup-voltage", 0, 9);
         s.ClimateMode = IntValue(parser, "climate-mode", 0, 9);
         s.Temperature = DoubleValue(parser, "temperature", -99, 199);
         s.Humidity = DoubleValue(parser, "humidity", 0, 100);
@@ -190,12 +206,16 @@ TSimParse ParseSimCommandLine(const QStringList& arguments, TSimCommandLine& res
         s.NegIons = IntValue(parser, "neg-ions", 0, INT_MAX);
         s.PosIons = IntValue(parser, "pos-ions", 0, INT_MAX);
         s.ErrorEntries = IntValue(parser, "error-entries", 0, 65534);
+        s.DataFiles = IntValue(parser, "data-files", 0, 9999);
+        s.DataRecords = IntValue(parser, "data-records", 0, 100000);
         s.Varying = !has("fixed");
         TSimFaults& f = result.Options.Faults;
         if (has("no-reply-every"))
             f.NoReply = EveryValue(parser, "no-reply-every");
         if (has("bad-checksum-every"))
             f.BadChecksum = EveryValue(parser, "bad-checksum-every");
+        if (has("damage-record-every"))
+            f.DamagedRecord = EveryValue(parser, "damage-record-every");
         if (has("debug-line-every"))
             f.DebugLine = EveryValue(parser, "debug-line-every");
         f.DebugText = Unescape(parser.value("debug-text"));
@@ -212,6 +232,15 @@ TSimParse ParseSimCommandLine(const QStringList& arguments, TSimCommandLine& res
             f.ReplugAfterS = DoubleValue(parser, "replug-after", 0.001, 1e6);
         f.UnplugRepeat = has("unplug-repeat");
         f.PortLocked = has("locked");
+        result.Options.StartInBootloader = has("bootloader");
+        result.Options.BootSwitchMs = IntValue(parser, "boot-switch", 0, 60000);
+        TSimBootFaults& b = result.Options.BootFaults;
+        if (has("boot-nak-block"))
+            b.NakBlock = IntValue(parser, "boot-nak-block", 0, 0xFFFE);
+        if (has("boot-silent-from"))
+            b.SilentFromBlock = IntValue(parser, "boot-silent-from", 0, 0xFFFE);
+        b.BadChecksum = has("boot-bad-checksum");
+        b.Absent = has("boot-absent");
         if (has("exit-after"))
             result.ExitAfterS = DoubleValue(parser, "exit-after", 0.001, 1e9);
         if (has("parent-pid"))

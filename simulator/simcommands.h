@@ -17,6 +17,11 @@ void RegisterErrorCommands(TQt552Simulator& sim, quint32 seed);
 void RegisterPresetCommands(TQt552Simulator& sim);
 // "GS?"/"SS?" device settings and "GIL" language names.
 void RegisterSettingsCommands(TQt552Simulator& sim);
+// Adjustment data ("GCx"/"SCx", "SMA", "SAB", "SAT"), production data and counters ("GLx"/"SLx") and the
+// memory monitor's memories ("GHM"/"SHM"), each with stored state.
+void RegisterServiceCommands(TQt552Simulator& sim);
+// "SAR" (switch into the bootloader for a firmware update).
+void RegisterFirmwareCommands(TQt552Simulator& sim);
 
 // How long the simulated measuring sequence's phases last; real presets count in minutes, the simulator in
 // seconds. Cycles 0 runs until stopped.

@@ -79,9 +79,11 @@ void RegisterStatusCommands(TQt552Simulator& sim, quint32 seed) {
     sim.SetHandler("GIB", [instrument](const TSimRequest&) -> std::optional<QByteArray> {
         const TSimState s = instrument->State();
         const double volts = s.BatteryVoltage + Wave(s, instrument->Uptime(), 0.01, 45);
-        // Field 3 is the charger flag; the program does not read it.
+        // Field 3 is the charger flag and field 6 is reserved; the program reads neither. Fields 7 and 8 are
+        // the backup battery's voltage and the date of its last check.
         return Join({"TIB", Fixed(volts, 2), "0", QByteArray::number(s.BatteryCode),
-                     QByteArray::number(s.BatteryPercent)});
+                     QByteArray::number(s.BatteryPercent), "0", Fixed(s.BackupVoltage, 2),
+                     s.BackupCheckDate});
     });
 
     sim.SetHandler("GIE", [instrument](const TSimRequest&) -> std::optional<QByteArray> {

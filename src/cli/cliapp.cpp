@@ -1,5 +1,6 @@
 #include "cliapp.h"
 
+#include "datatransfer.h"
 #include "discovery.h"
 #include "errormemory.h"
 #include "framing.h"
@@ -10,6 +11,7 @@
 #include "settingsmanager.h"
 #include "signalwatcher.h"
 #include "simulatedinstrument.h"
+#include "spreadsheetexport.h"
 #include "startup.h"
 #include "statusdecoder.h"
 #include "textconfig.h"
@@ -298,6 +300,14 @@ int TCliApp::RunCommand() {
         return CmdConfig();
     if (c == QLatin1String("errors"))
         return CmdErrors();
+    if (c == QLatin1String("files"))
+        return CmdFiles();
+    if (c == QLatin1String("download"))
+        return CmdDownload(false);
+    if (c == QLatin1String("spreadsheet"))
+        return CmdDownload(true);
+    if (c == QLatin1String("delete"))
+        return CmdDelete();
     Error(QStringLiteral("%1 is not available in this build").arg(c));
     return ExitFailed;
 }
@@ -457,5 +467,213 @@ int TCliApp::CmdErrors() {
     }
     for (const TErrMemRow& row : memory.Rows())
         Out(ErrMemExportLine(row));
+    return ExitDone;
+}
+
+namespace {
+// The measurement data core's reports for the command line: alarms to stderr, the record count to the
+// progress bar, the save dialog answered with the chosen output file.
+class TCliTransferClient : public TDataTransferClient {
+public:
+    QString OutputFile;
+    TCliProgress Progress{QStringLiteral("download")};
+    bool Saved = false;
+    void ShowStatus(const QString& text, bool alarm) override {
+        if (alarm) {
+            Progress.Finish();
+            TCliApp::Error(text);
+        }
+    }
+    std::optional<QString> ChooseSaveFile(const TSaveRequest&) override {
+        Saved = true;
+        return OutputFile;
+    }
+    void DirectoryCleared() override {}
+    void DirectoryEntryAdded(const TDirEntry&) override {}
+    void DirectoryWalkEnded(bool) override {}
+    void StateChanged() override {}
+    void ProgressChanged(qint64 value, qint64 maximum) override { Progress.Show(value, maximum); }
+};
+
+// Hands the session's notifications to the measurement data core, which is no session client itself.
+class TTransferClient : public TSessionClient {
+public:
+    explicit TTransferClient(TDataTransfer& transfer) : FTransfer(transfer) {}
+    void SetOnOffLine(bool online) override { FTransfer.SetOnOffLine(online); }
+    void TimerEvent(int) override { FTransfer.TimerEvent(); }
+    void RXData(int status, int tag, const QString& data) override { FTransfer.RXData(status, tag, data); }
+
+private:
+    TDataTransfer& FTransfer;
+};
+
+// "--fields": selection indices 0-13 or captions (German or in the program language), comma-separated.
+std::optional<TFieldSelection> ParseFields(const QString& list, QString& error) {
+    TFieldSelection selection{};
+    for (const QString& item : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString wanted = item.trimmed();
+        bool ok = false;
+        const int index = wanted.toInt(&ok);
+        if (ok && index >= 0 && index < MeasureFieldCount) {
+            selection[size_t(index)] = true;
+            continue;
+        }
+        int found = -1;
+        for (int i = 0; i < MeasureFieldCount && found < 0; ++i)
+            if (wanted.compare(QString::fromUtf8(MeasureFieldNames[size_t(i)]), Qt::CaseInsensitive) == 0 ||
+                wanted.compare(_(MeasureFieldNames[size_t(i)]), Qt::CaseInsensitive) == 0)
+                found = i;
+        if (found < 0) {
+            error = QStringLiteral("unknown field \"%1\" (0-13 or a caption)").arg(wanted);
+            return std::nullopt;
+        }
+        selection[size_t(found)] = true;
+    }
+    return selection;
+}
+} // namespace
+
+namespace {
+// Reads the instrument's directory; false when it could not be read.
+bool LoadDirectory(TCliApp& app, TDataTransfer& transfer) {
+    transfer.LoadDirectory();
+    app.RunUntil([&] { return transfer.DirectoryState() != TDataTransfer::wsReading; }, 600000);
+    return transfer.DirectoryState() == TDataTransfer::wsFinished;
+}
+} // namespace
+
+int TCliApp::CmdFiles() {
+    TCliTransferClient client;
+    TDataTransfer transfer(*FSession, client);
+    TTransferClient adapter(transfer);
+    UseClient(TDataTransfer::ClientId, adapter);
+    transfer.SetOnOffLine(FSession->IsOnline());
+    if (!LoadDirectory(*this, transfer)) {
+        Error(QStringLiteral("the file list could not be read"));
+        return ExitFailed;
+    }
+    for (const TDirEntry& e : transfer.Entries())
+        Out(QStringList{e.Name, e.Records, e.Size, e.Date}.join(QLatin1Char(';')));
+    return ExitDone;
+}
+
+int TCliApp::CmdDownload(bool spreadsheet) {
+    TCliTransferClient client;
+    TDataTransfer transfer(*FSession, client);
+    TTransferClient adapter(transfer);
+    UseClient(TDataTransfer::ClientId, adapter);
+    transfer.SetOnOffLine(FSession->IsOnline());
+    transfer.LoadFieldSelection();
+    if (FOptions.Fields) {
+        QString error;
+        const auto selection = ParseFields(*FOptions.Fields, error);
+        if (!selection) {
+            Error(error);
+            return ExitUsage;
+        }
+        transfer.Decoder().SetSelection(*selection);
+    }
+    if (!LoadDirectory(*this, transfer)) {
+        Error(QStringLiteral("the file list could not be read"));
+        return ExitFailed;
+    }
+    const QString name = FOptions.Names.first();
+    QList<TDirEntry> selected;
+    for (const TDirEntry& e : transfer.Entries())
+        if (e.Name == name)
+            selected << e;
+    if (selected.isEmpty()) {
+        Error(QStringLiteral("no measurement file %1 in the instrument").arg(name));
+        return ExitFailed;
+    }
+    // The save dialog's rules: the sanitised name in the current folder, ".csv" when it has no extension.
+    client.OutputFile = FOptions.Output;
+    if (client.OutputFile.isEmpty()) {
+        client.OutputFile = TTextExport::ProposedFileName(name);
+        if (QFileInfo(client.OutputFile).suffix().isEmpty())
+            client.OutputFile += QStringLiteral(".csv");
+    }
+    std::unique_ptr<TSpreadsheetExport> sheet;
+    if (spreadsheet) {
+        if (!FOptions.Template.isEmpty())
+            FSession->Settings().SetStr(QStringLiteral("MeasurementData/MeasurementTpl"),
+                                        QFileInfo(FOptions.Template).absoluteFilePath());
+        sheet = std::make_unique<TSpreadsheetExport>(*FSession, client);
+        sheet->SetOutputName(QFileInfo(client.OutputFile).absoluteFilePath());
+        if (!sheet->Start(transfer, selected))
+            return ExitFailed;
+    } else if (!transfer.StartTextExport(selected)) {
+        return ExitFailed;
+    }
+    RunUntil([&] { return !transfer.FileWalkRunning(); }, 24 * 3600 * 1000);
+    if (transfer.FileWalkRunning()) {
+        // Stopped by a signal: the walk ends at its next record; what arrived is kept as ".part".
+        transfer.Abort();
+        RunUntil([&] { return !transfer.FileWalkRunning(); }, 20000);
+        client.Progress.Finish();
+        if (!spreadsheet) {
+            const QString part = client.OutputFile + QStringLiteral(".part");
+            QString error;
+            if (transfer.TextExport().Save(part, error))
+                Error(QStringLiteral("stopped; the records read so far are in %1").arg(part));
+            else
+                Error(QStringLiteral("stopped; %1 not written: %2").arg(part, error));
+        } else {
+            Error(QStringLiteral("stopped"));
+        }
+        return ExitFailed;
+    }
+    client.Progress.Finish();
+    const auto& result = transfer.LastWalkResult();
+    if (!result || !client.Saved || (spreadsheet && !QFileInfo::exists(client.OutputFile)))
+        return ExitFailed;
+    return result->Complete() ? ExitDone : ExitFailed;
+}
+
+int TCliApp::CmdDelete() {
+    TCliTransferClient client;
+    TDataTransfer transfer(*FSession, client);
+    TTransferClient adapter(transfer);
+    UseClient(TDataTransfer::ClientId, adapter);
+    transfer.SetOnOffLine(FSession->IsOnline());
+    if (!LoadDirectory(*this, transfer)) {
+        Error(QStringLiteral("the file list could not be read"));
+        return ExitFailed;
+    }
+    QStringList names = FOptions.Names;
+    if (FOptions.All)
+        for (const TDirEntry& e : transfer.Entries())
+            names << e.Name;
+    for (const QString& name : std::as_const(FOptions.Names))
+        if (std::none_of(transfer.Entries().begin(), transfer.Entries().end(),
+                         [&](const TDirEntry& e) { return e.Name == name; })) {
+            Error(QStringLiteral("no measurement file %1 in the instrument").arg(name));
+            return ExitFailed;
+        }
+    if (names.isEmpty())
+        return ExitDone;
+    // The command line is the confirmation.
+    Answer = [](const TQuestion& q) {
+        return q.Buttons & TQuestion::Yes ? int(TQuestion::Yes) : int(TQuestion::Ok);
+    };
+    if (FOptions.All)
+        transfer.DeleteAllFiles();
+    else
+        transfer.DeleteFiles(names);
+    // The core reloads the directory once the deletions are answered.
+    RunUntil(
+        [&] {
+            return transfer.DirectoryState() == TDataTransfer::wsFinished && !transfer.ReloadScheduled() &&
+                   FSession->Link().Idle();
+        },
+        600000);
+    QStringList left;
+    for (const TDirEntry& e : transfer.Entries())
+        if (names.contains(e.Name))
+            left << e.Name;
+    if (!left.isEmpty()) {
+        Error(QStringLiteral("not deleted: %1").arg(left.join(QStringLiteral(", "))));
+        return ExitFailed;
+    }
     return ExitDone;
 }

@@ -89,6 +89,9 @@ private:
     int CmdPresetsImport();
     int CmdConfig();
     int CmdErrors();
+    int CmdFiles();
+    int CmdDownload(bool spreadsheet);
+    int CmdDelete();
     // Registers core as the client of id for the running command.
     void UseClient(int id, TSessionClient& core);
 

@@ -12,7 +12,9 @@ void TDeviceLink::Start(TDeviceCommFinishedOrderCallback finishedOrderCB,
                         TDeviceCommDebugMsgCallback debugMsgCB) {
     Stop();
     FThread = std::make_unique<TDeviceCommThread>(std::move(finishedOrderCB), std::move(debugMsgCB));
-    FThread->SetPort([this] { return FPort.PortIsConnected(); },
+    // An order under way when traffic was suspended must not be written (on its retry) into whatever port
+    // is opened meanwhile, such as the bootloader's during a firmware update.
+    FThread->SetPort([this] { return !FTrafficSuspended && FPort.PortIsConnected(); },
                      [this](const QByteArray& frame) { return FPort.PortSend(frame); });
     FThread->SetLogger(FLogger);
     FThread->SetLogging(FLogging);

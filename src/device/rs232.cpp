@@ -121,6 +121,7 @@ void TfRS232::OnReadyRead() {
         QMetaObject::invokeMethod(this, &TfRS232::OnReadyRead, Qt::QueuedConnection);
     }
     UpdateTick();
+    Q_EMIT bytesReceived();
 }
 
 void TfRS232::OnTimer() {

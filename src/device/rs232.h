@@ -44,6 +44,8 @@ public:
 Q_SIGNALS:
     // The port's device vanished and the port was closed.
     void portLost();
+    // Bytes were taken from the port into the receiver (a counted reception may be complete now).
+    void bytesReceived();
 
 private:
     void OnReadyRead();

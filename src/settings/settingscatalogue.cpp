@@ -84,6 +84,12 @@ void BuildSettingsCatalogue(TSettingsManager& settings) {
     settings.AddStringNode(memoryMon, QStringLiteral("WriteVal"), kHidden, QString(), 0);
     settings.AddBooleanNode(memoryMon, QStringLiteral("Hex"), kHidden, false);
 
+    // The first address of the network address block the instrument's maker holds; the counters window
+    // derives each instrument's address from it. The default lies in the locally administered range.
+    TGroupNode* production = settings.AddTreeNode(nullptr, QStringLiteral("Production"), kHidden);
+    settings.AddStringNode(production, QStringLiteral("MACBase"), kHidden,
+                           QStringLiteral("02:00:00:00:00:00"), 17);
+
     TGroupNode* control = settings.AddTreeNode(nullptr, QStringLiteral("Control"), kHidden);
     settings.AddIntegerNode(control, QStringLiteral("LastPreset"), kHidden, 0, kIntMin, kIntMax);
 

@@ -98,7 +98,8 @@ TForm1::TForm1(const QStringList& args, QWidget* parent)
     const TCommandLine cmd = ParseCommandLine(args);
     CreateMenus();
     mnuService2->menuAction()->setVisible(ServiceMode());
-    FIniFile = ChooseIniFile(cmd.ConfigFile, QDir::currentPath());
+    FIniFile = ChooseIniFile(cmd.ConfigFile, QDir::currentPath(), &FIniProblem);
+    FNamedIniFile = cmd.ConfigFile;
     Settings().SetStr(QStringLiteral("General/IniFile"), FIniFile);
 
     StatusViewChanged(FSession.Decoder().ResetStatusPanel());
@@ -281,8 +282,12 @@ void TForm1::showEvent(QShowEvent* event) {
 void TForm1::ApplySettings(bool first, bool load) {
     FSession.PauseTimers();
     QString error;
-    if (load && QFileInfo::exists(FIniFile) && !Settings().ReadFromFile(FIniFile, error))
+    bool refused = false;
+    if (load && QFileInfo::exists(FIniFile) && !Settings().ReadFromFile(FIniFile, error, &refused))
         ShowMessageLine(FormatText(_("Konfiguration konnte nicht gelesen werden: %s"), {error}), Qt::red);
+    // A file that is no configuration file is never overwritten, not even at exit.
+    if (load)
+        FIniRefused = refused;
     Settings().SetStr(QStringLiteral("General/IniFile"), FIniFile);
     FConfirmExit = Settings().GetBool(QStringLiteral("General/ConfirmExit"));
     if (first)
@@ -296,6 +301,9 @@ void TForm1::ApplySettings(bool first, bool load) {
     TLanguage::Instance().SwitchTo(
         TLanguage::LanguageNameForIndex(Settings().GetInt(QStringLiteral("General/ProgLang"))));
     FSession.ApplyConnectionSettings(first);
+    // Said once the language is known: the file named with -C was not used.
+    if (first && FIniProblem != TIniChoiceProblem::None)
+        ShowMessageLine(IniChoiceProblemText(FIniProblem, FNamedIniFile, FIniFile), Qt::red);
 }
 
 void TForm1::RestoreGeometry() {
@@ -576,7 +584,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
             w.close();
     });
     QString error;
-    if (!WriteSettings(error))
+    if (!FIniRefused && !WriteSettings(error))
         ReportWriteFailure(error, !FUnattendedClose);
     FSession.Stop();
     event->accept();

@@ -5,6 +5,7 @@
 #include "modulehost.h"
 #include "orvform.h"
 #include "session.h"
+#include "startup.h"
 
 #include <QColor>
 #include <QMainWindow>
@@ -161,4 +162,7 @@ private:
     bool FUnattendedClose = false;
     bool FClosing = false;
     QString FIniFile;
+    QString FNamedIniFile;
+    TIniChoiceProblem FIniProblem = TIniChoiceProblem::None;
+    bool FIniRefused = false; // the configuration file is no INI file: read nothing, write nothing
 };

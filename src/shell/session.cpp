@@ -115,6 +115,10 @@ void TSession::ResumeConnection() {
     ScheduleSupervisor(0);
 }
 
+void TSession::ShowDeviceState(int state) {
+    ApplyStatusView(FDecoder.ShowDeviceState(state));
+}
+
 void TSession::ChooseDevice(const TUSBDev& device) {
     SuspendConnection();
     SetOnOffline(false);

@@ -86,6 +86,10 @@ public:
     void SetOnOffline(bool online);
     void SuspendConnection();
     void ResumeConnection();
+    // The device-state display shows state (the firmware update shows its own while it runs).
+    void ShowDeviceState(int state);
+    // The front end's display (a module that owns the port for a while shows the port and link state there).
+    TSessionView& View() { return FView; }
     // Connects to this instrument next (device selection): suspend, offline, choose, resume.
     void ChooseDevice(const TUSBDev& device);
 

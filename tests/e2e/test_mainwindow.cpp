@@ -411,6 +411,47 @@ private Q_SLOTS:
         w.ApplySettings(false);
     }
 
+    // A configuration file that is no INI file is refused with a message and left exactly as it was.
+    void foreignConfigurationIsNeitherReadNorOverwritten() {
+        TProgram p;
+        QByteArray junk(64 * 1024, '\0');
+        for (int i = 0; i < junk.size(); ++i)
+            junk[i] = char((i * 7919 + 13) % 256);
+        {
+            QFile f(p.Ini);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(junk);
+        }
+        TForm1& w = p.Start();
+        RunFor(100);
+        QVERIFY(p.Messages().contains(QStringLiteral("Konfiguration konnte nicht gelesen werden")));
+        w.CloseWithoutConfirmation();
+        p.Window.reset();
+        QFile f(p.Ini);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), junk);
+    }
+
+    // "-C" naming a folder: said plainly, and the configuration is the one in the working folder.
+    void configurationFolderIsNoFile() {
+        TProgram p;
+        const QString folder = p.Dir.filePath(QStringLiteral("a-folder.ini"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(p.Dir.path());
+        p.Window =
+            std::make_unique<TForm1>(QStringList{QStringLiteral("-C"), QStringLiteral("a-folder.ini")});
+        p.Window->show();
+        RunFor(100);
+        QDir::setCurrent(before);
+        QVERIFY2(p.Messages().contains(QStringLiteral("ist keine Datei")), qPrintable(p.Messages()));
+        QCOMPARE(p.Window->IniFile(), QDir(p.Dir.path()).filePath(QStringLiteral("Ventrolab.ini")));
+        QCOMPARE(p.Window->Settings().GetStr(QStringLiteral("General/IniFile")), p.Window->IniFile());
+        p.Window->CloseWithoutConfirmation();
+        p.Window.reset();
+        QVERIFY(QFileInfo(folder).isDir());
+    }
+
     void closingStoresStateAndAsks() {
         TForm1::RegisterWindow(11, [](TShellContext& c, TForm1&) { return new TRecordingWindow(c, 11); });
         TProgram p("[settings/General]\r\nConfirmExit=1\r\n[settings/Foreign]\r\nKeep=me\r\n");

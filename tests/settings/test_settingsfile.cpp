@@ -47,6 +47,8 @@ QStringList FreshLines() {
           << "Len=1"
           << "WriteVal="
           << "Hex=0"
+          << "[settings/Production]"
+          << "MACBase=02:00:00:00:00:00"
           << "[settings/Control]"
           << "LastPreset=0"
           << "[settings/Export]";

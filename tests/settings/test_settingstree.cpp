@@ -758,7 +758,8 @@ private Q_SLOTS:
         QCOMPARE(visitor.Seen,
                  QStringList({"TLanguageNode", "text TDirSelectionNode", "text TDirSelectionNode",
                               "text TStringNode", "text TDirSelectionNode", "text TFileSelectionNode",
-                              "TRadioNode", "text TStringNode", "text TStringNode", "TSpinNode"}));
+                              "TRadioNode", "text TStringNode", "text TStringNode", "text TStringNode",
+                              "TSpinNode"}));
     }
 
     void dumpTree() {

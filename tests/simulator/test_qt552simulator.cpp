@@ -158,7 +158,7 @@ private Q_SLOTS:
         QTest::newRow("GID") << none << "GID" << GidReply;
         QTest::newRow("GIN") << none << "GIN" << GinReply;
         QTest::newRow("GIS") << none << "GIS" << QByteArray("TIS;1234:56:07;4;0;");
-        QTest::newRow("GIB") << none << "GIB" << QByteArray("TIB;3.95;0;4;87;");
+        QTest::newRow("GIB") << none << "GIB" << QByteArray("TIB;3.95;0;4;87;0;3.02;14.03.2026;");
         QTest::newRow("GIE") << none << "GIE"
                              << QByteArray("TIE;0;22.4;\xB0"
                                            "C;45.6;%;1;1013.2;");
@@ -172,7 +172,7 @@ private Q_SLOTS:
             s.SetBatteryVoltage(3.5);
             s.SetBatteryCode(0);
             s.SetBatteryPercent(5);
-        }) << "GIB" << QByteArray("TIB;3.50;0;0;5;");
+        }) << "GIB" << QByteArray("TIB;3.50;0;0;5;0;3.02;14.03.2026;");
         QTest::newRow("climate without humidity")
             << TChange([](TQt552Simulator& s) { s.SetClimateMode(1); }) << "GIE"
             << QByteArray("TIE;1;22.4;\xB0"

@@ -55,6 +55,12 @@ private Q_SLOTS:
                                   "--ip",
                                   "10.1.2.3",
                                   "--fixed",
+                                  "--data-files",
+                                  "7",
+                                  "--data-records",
+                                  "100000",
+                                  "--damage-record-every",
+                                  "50,3",
                                   "--baud",
                                   "115200",
                                   "--no-reply-every",
@@ -94,6 +100,10 @@ private Q_SLOTS:
         QCOMPARE(o.State.Network.Dhcp, false);
         QCOMPARE(o.State.Network.Ip, "10.1.2.3");
         QCOMPARE(o.State.Varying, false);
+        QCOMPARE(o.State.DataFiles, 7);
+        QCOMPARE(o.State.DataRecords, 100000);
+        QCOMPARE(o.Faults.DamagedRecord.Every, 50);
+        QCOMPARE(o.Faults.DamagedRecord.First, 3);
         QCOMPARE(o.Faults.BaudRate, 115200);
         QCOMPARE(o.Faults.NoReply.Every, 3);
         QCOMPARE(o.Faults.NoReply.First, 0);
@@ -125,6 +135,7 @@ private Q_SLOTS:
         QTest::newRow("negative every") << QStringList{"--debug-line-every", "-1"} << "--debug-line-every";
         QTest::newRow("short hex escape") << QStringList{"--noise", R"(\x0)"} << R"(\x0)";
         QTest::newRow("bad hex escape") << QStringList{"--noise", R"(\x+1)"} << R"(\x+1)";
+        QTest::newRow("too many records") << QStringList{"--data-records", "100001"} << "--data-records";
         QTest::newRow("zero unplug time") << QStringList{"--unplug-after", "0"} << "--unplug-after";
         QTest::newRow("parent pid 0") << QStringList{"--parent-pid", "0"} << "--parent-pid";
         QTest::newRow("unknown option") << QStringList{"--colour"} << "colour";
