@@ -3,6 +3,8 @@
 #include "datatransfer.h"
 #include "discovery.h"
 #include "errormemory.h"
+#include "firmwarehost.h"
+#include "firmwareupdate.h"
 #include "framing.h"
 #include "inifile.h"
 #include "language.h"
@@ -308,6 +310,8 @@ int TCliApp::RunCommand() {
         return CmdDownload(true);
     if (c == QLatin1String("delete"))
         return CmdDelete();
+    if (c == QLatin1String("firmware"))
+        return CmdFirmware();
     Error(QStringLiteral("%1 is not available in this build").arg(c));
     return ExitFailed;
 }
@@ -673,6 +677,46 @@ int TCliApp::CmdDelete() {
             left << e.Name;
     if (!left.isEmpty()) {
         Error(QStringLiteral("not deleted: %1").arg(left.join(QStringLiteral(", "))));
+        return ExitFailed;
+    }
+    return ExitDone;
+}
+
+int TCliApp::CmdFirmware() {
+    TSessionFirmwareHost host(*FSession, DefaultDeviceDiscovery());
+    TFirmwareUpdate update(*FSession, host);
+    UseClient(TFirmwareUpdate::kClientID, update);
+    TCliProgress progress(QStringLiteral("firmware"));
+    bool failed = false;
+    update.OnMessage = [&](const QString& text, const QColor& colour) {
+        if (colour == TFirmwareUpdate::ErrorColour()) {
+            progress.Finish();
+            Error(text);
+            failed = true;
+        }
+    };
+    update.OnChanged = [&] {
+        if (update.Transferring())
+            progress.Show(update.Progress(), 100);
+    };
+    update.ChooseFile(QFileInfo(FOptions.Names.first()).absoluteFilePath());
+    update.Start();
+    bool cancelled = false;
+    // Hours at the slowest line; a signal cancels as the window's Cancel does: the end sequence, no compare.
+    while (!update.Idle()) {
+        RunUntil([&] { return update.Idle(); }, 24 * 3600 * 1000);
+        if (StopRequested() && !cancelled) {
+            cancelled = true;
+            update.Cancel();
+            FStopRequested = false;
+        }
+    }
+    progress.Finish();
+    if (failed || cancelled)
+        return ExitFailed;
+    // The supervisor brings the instrument back; only then is the update done.
+    if (!RunUntil([&] { return FSession->IsOnline(); }, 30000)) {
+        Error(QStringLiteral("the instrument did not come back after the update"));
         return ExitFailed;
     }
     return ExitDone;

@@ -92,6 +92,7 @@ private:
     int CmdFiles();
     int CmdDownload(bool spreadsheet);
     int CmdDelete();
+    int CmdFirmware();
     // Registers core as the client of id for the running command.
     void UseClient(int id, TSessionClient& core);
 

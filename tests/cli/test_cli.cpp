@@ -12,6 +12,7 @@
 #include "codepage.h"
 #include "datatransfer.h"
 #include "inifile.h"
+#include "qt552simulator.h"
 #include "recordingview.h"
 #include "session.h"
 #include "waituntil.h"
@@ -290,6 +291,62 @@ private Q_SLOTS:
         QCOMPARE(cli.Run({QStringLiteral("delete"), first}).Exit, 1);
         QCOMPARE(cli.Run({QStringLiteral("delete"), QStringLiteral("--all")}).Exit, 0);
         QCOMPARE(cli.Run({QStringLiteral("files")}).Out, QString());
+    }
+
+    // The update against a simulated instrument in this process, so that the memory it wrote can be read:
+    // exit 0 only when the image is in and the instrument is back; failures end with 1 and their message.
+    void firmware_data() {
+        QTest::addColumn<bool>("faultyFile");
+        QTest::addColumn<bool>("badChecksum");
+        QTest::addColumn<int>("exitStatus");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("written and back online") << false << false << 0 << QString();
+        QTest::newRow("file with a type 03 record")
+            << true << false << 1 << QStringLiteral("Firmwaredatei fehlerhaft");
+        QTest::newRow("checksum differs") << false << true << 1 << QStringLiteral("Prüfsummenfehler");
+    }
+    void firmware() {
+        QFETCH(bool, faultyFile);
+        QFETCH(bool, badChecksum);
+        QFETCH(int, exitStatus);
+        QFETCH(QString, message);
+        TCli cli;
+        TSimOptions o;
+        o.DeviceDir = cli.Devices;
+        o.State.Varying = false;
+        o.BootSwitchMs = 100;
+        o.BootFaults.BadChecksum = badChecksum;
+        TQt552Simulator sim(o);
+        QVERIFY2(sim.Start(), qPrintable(sim.ErrorText()));
+        const QByteArray before = sim.Bootloader().Image();
+        QByteArray image(3 * 256 + 17, Qt::Uninitialized);
+        for (int i = 0; i < image.size(); ++i)
+            image[i] = static_cast<char>((i * 7 + 3) & 0xFF);
+        QByteArray hex = SimHexFile(image);
+        if (faultyFile)
+            hex.prepend(":0400000300003800C1\r\n");
+        QFile file(cli.Path(QStringLiteral("fw.hex")));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(hex) == hex.size());
+        file.close();
+
+        QProcess p;
+        cli.Start(p, {QStringLiteral("firmware"), QStringLiteral("fw.hex")});
+        QVERIFY(WaitUntil([&] { return p.state() == QProcess::NotRunning; }, 120000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(p.exitCode() == exitStatus, qPrintable(err));
+        if (!message.isEmpty())
+            QVERIFY2(err.contains(message), qPrintable(err));
+        if (faultyFile) {
+            QCOMPARE(sim.Bootloader().Image(), before);
+            QVERIFY(!sim.InBootloader());
+        } else {
+            QCOMPARE(sim.Bootloader().Image().left(image.size()), image);
+        }
+        if (exitStatus == 0) {
+            QVERIFY(!sim.InBootloader());
+            QCOMPARE(cli.Run({QStringLiteral("status")}).Exit, 0);
+        }
     }
 
     void configPresetsErrors() {
