@@ -22,7 +22,9 @@ QSize Measure(const QString& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString text = QString::fromLatin1(reinterpret_cast<const char*>(data), qsizetype(size));
-    TRecordingHost host;
+    static TRecordingHost host; // building the settings catalogue each run would dominate
+    host.Sent.clear();
+    host.Messages.clear();
     TLiveDisplay display(host, [] { return qint64(1); });
     TQuietView view;
     TRemoteControl control(host, view, [] { return qint64(1); });
