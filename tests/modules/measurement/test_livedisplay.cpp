@@ -205,6 +205,31 @@ private Q_SLOTS:
         QVERIFY(f.Display.Enabled());
         QVERIFY(f.Display.History().isEmpty());
     }
+
+    // The value panel's font size: the text fits at every size up to "largest".
+    void fontFitting_data() {
+        QTest::addColumn<int>("largest");
+        QTest::addColumn<int>("points");
+        QTest::newRow("fits at the start") << 200 << 84;
+        QTest::newRow("steps of 4") << 83 << 80;
+        QTest::newRow("last step of 4 passes 60") << 59 << 56;
+        QTest::newRow("steps of 2 below 60") << 55 << 54;
+        QTest::newRow("last step of 2 passes 40") << 39 << 38;
+        QTest::newRow("steps of 1 below 40") << 37 << 37;
+        QTest::newRow("fits at 10") << 10 << 10;
+        QTest::newRow("never fits: stops below 10") << 0 << 9;
+    }
+    void fontFitting() {
+        QFETCH(int, largest);
+        QFETCH(int, points);
+        QList<int> tried;
+        QCOMPARE(FitPoints([&](int p) {
+                     tried.append(p);
+                     return p <= largest;
+                 }),
+                 points);
+        QCOMPARE(tried.last(), points);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLiveDisplay)
