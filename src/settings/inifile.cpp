@@ -71,6 +71,7 @@ QString DecodeText(const QByteArray& bytes, bool* ansi = nullptr, bool* bom = nu
 
 void TMemIniFile::Clear() {
     FSections.clear();
+    FText.clear();
     FLastSection = -1;
     FAnsi = false;
     FBom = false;
@@ -78,13 +79,15 @@ void TMemIniFile::Clear() {
 
 void TMemIniFile::LoadFromBytes(const QByteArray& bytes) {
     Clear();
-    const QString text = DecodeText(bytes, &FAnsi, &FBom);
+    FText = DecodeText(bytes, &FAnsi, &FBom);
+    const QString& text = FText;
     qsizetype start = 0;
     while (start < text.size()) {
         qsizetype end = start;
         while (end < text.size() && text.at(end) != u'\r' && text.at(end) != u'\n')
             ++end;
-        const QString line = text.mid(start, end - start);
+        // A line refers into the text read instead of owning a copy; a write detaches it.
+        const QString line = QString::fromRawData(text.constData() + start, end - start);
         start = end;
         if (start < text.size() && text.at(start) == u'\r')
             ++start;
@@ -104,7 +107,7 @@ void TMemIniFile::LoadFromBytes(const QByteArray& bytes) {
         if (eq > 0 && !trimmed.startsWith(u';') && !trimmed.startsWith(u'#') &&
             !QStringView(line).left(eq).trimmed().isEmpty())
             entry.KeyLen = eq;
-        FSections.last().Lines.append(entry);
+        FSections.last().Lines.append(std::move(entry));
     }
 }
 
@@ -227,7 +230,9 @@ const TMemIniFile::TSection* TMemIniFile::FindSection(const QString& name) const
 }
 
 TMemIniFile::TSection* TMemIniFile::FindSection(const QString& name) {
-    return const_cast<TSection*>(std::as_const(*this).FindSection(name));
+    // Through the non-const list, so that a copy sharing the sections is detached before it is written.
+    const TSection* found = std::as_const(*this).FindSection(name);
+    return found ? &FSections[found - FSections.constData()] : nullptr;
 }
 
 qsizetype TMemIniFile::FindLine(const TSection& section, const QString& key) {

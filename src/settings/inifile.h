@@ -8,6 +8,25 @@
 
 #include <optional>
 
+// The file's lines, kept apart from the class only so that lists of them move by memcpy when they grow.
+namespace IniDetail {
+struct TLine {
+    QString Text;         // as read, or as last written
+    qsizetype KeyLen = 0; // length of the key part; 0 for a line that is no entry
+    QStringView Key() const { return QStringView(Text).left(KeyLen).trimmed(); }
+    QString Value() const { return Text.mid(KeyLen + 1); }
+    QStringView ValueView() const { return QStringView(Text).mid(KeyLen + 1); }
+};
+struct TSection {
+    QString Name;
+    bool HasHeader = true; // false only for the lines before the first section
+    QString Header;
+    QList<TLine> Lines;
+};
+} // namespace IniDetail
+Q_DECLARE_TYPEINFO(IniDetail::TLine, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(IniDetail::TSection, Q_RELOCATABLE_TYPE);
+
 // Loads a whole INI file, reads and changes entries in memory and writes the whole file back.
 // Unknown sections, keys, comments and blank lines survive a load and save unchanged and in place;
 // a changed key is rewritten where it stands, a new key is appended to its section (after the
@@ -61,19 +80,8 @@ public:
     void EraseSection(const QString& section);
 
 private:
-    struct TLine {
-        QString Text;         // as read, or as last written
-        qsizetype KeyLen = 0; // length of the key part; 0 for a line that is no entry
-        QStringView Key() const { return QStringView(Text).left(KeyLen).trimmed(); }
-        QString Value() const { return Text.mid(KeyLen + 1); }
-        QStringView ValueView() const { return QStringView(Text).mid(KeyLen + 1); }
-    };
-    struct TSection {
-        QString Name;
-        bool HasHeader = true; // false only for the lines before the first section
-        QString Header;
-        QList<TLine> Lines;
-    };
+    using TLine = IniDetail::TLine;
+    using TSection = IniDetail::TSection;
 
     const TSection* FindSection(const QString& name) const;
     TSection* FindSection(const QString& name);
@@ -84,6 +92,9 @@ private:
     void WriteText(const QString& section, const QString& key, QStringView value);
 
     QList<TSection> FSections;
+    // The text as read: unchanged lines refer into it, so it is never changed while they exist (a copy of
+    // the file shares it, which keeps it alive as long as any copy's lines need it).
+    QString FText;
     mutable qsizetype FLastSection = -1;
     bool FAnsi = false; // read as Windows-1252
     bool FBom = false;  // read with a UTF-8 byte order mark

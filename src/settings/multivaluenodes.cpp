@@ -48,31 +48,30 @@ TFloatTableNode::TFloatTableNode(const QString& identifier, const TCaptions& cap
     if (FDefaults.isEmpty())
         FDefaults = QList<TFloatArr>(cols, TFloatArr(rows, 0.0L));
     FValues = FDefaults;
+    // Every read and write of the file needs them; made once, they cost nothing there.
+    FCellKeys.reserve(qsizetype(cols) * rows);
+    for (int x = 0; x < cols; ++x)
+        for (int y = 0; y < rows; ++y)
+            FCellKeys.append(QStringLiteral("%1-%2").arg(x).arg(y));
 }
 
 void TFloatTableNode::Accept(TSettingsNodeVisitor& visitor) {
     visitor.Visit(*this);
 }
 
-namespace {
-QString CellKey(int x, int y) {
-    return QStringLiteral("%1-%2").arg(x).arg(y);
-}
-} // namespace
-
 void TFloatTableNode::SaveToFile(TMemIniFile& ini) const {
     const QString section = ToString();
     for (int x = 0; x < FCols; ++x)
         for (int y = 0; y < FRows; ++y)
-            ini.WriteFloat(section, CellKey(x, y), FValues.at(x).at(y));
+            ini.WriteFloat(section, FCellKeys.at(qsizetype(x) * FRows + y), FValues.at(x).at(y));
 }
 
 void TFloatTableNode::ReadFromFile(const TMemIniFile& ini) {
     const QString section = ToString();
     for (int x = 0; x < FCols; ++x) {
         for (int y = 0; y < FRows; ++y) {
-            const QString key = CellKey(x, y);
-            FValues[x][y] = ReadFloatEntry(ini, section, key, FDefaults.at(x).at(y));
+            FValues[x][y] =
+                ReadFloatEntry(ini, section, FCellKeys.at(qsizetype(x) * FRows + y), FDefaults.at(x).at(y));
         }
     }
 }

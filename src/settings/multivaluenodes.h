@@ -68,6 +68,7 @@ private:
     int FCols;
     QList<TFloatArr> FValues;
     QList<TFloatArr> FDefaults;
+    QStringList FCellKeys; // "x-y", column by column
     int FDecimals;
     TStringArrArr FColLangCaps;
     TStringArr FColCaps;

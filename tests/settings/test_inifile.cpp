@@ -3,6 +3,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 #include "filesizelimit.h"
 #include "inifile.h"
 
@@ -101,6 +103,27 @@ private Q_SLOTS:
         QCOMPARE(ini.Keys("a"), QStringList({"One", "Two"}));
         QVERIFY(ini.SectionExists("B"));
         QVERIFY(!ini.ValueExists("B", "One"));
+    }
+
+    // Lines refer into the text read: a copy must stay whole when the original is reloaded, written or gone,
+    // and a value read out must outlive the file (AddressSanitizer sees any stale reference).
+    void copiesOutliveTheOriginal() {
+        const QByteArray text("[A]\r\nkey=first\r\nother=2\r\n");
+        auto original = std::make_unique<TMemIniFile>();
+        original->LoadFromBytes(text);
+        TMemIniFile copy = *original;
+        TMemIniFile assigned;
+        assigned = *original;
+        const QString value = original->ReadString("A", "key", {});
+        original->WriteString("A", "key", "changed");
+        original->LoadFromBytes("[B]\r\nx=1\r\n");
+        original.reset();
+        QCOMPARE(value, QStringLiteral("first"));
+        QCOMPARE(copy.ToBytes(), text);
+        QCOMPARE(assigned.ReadString("A", "other", {}), QStringLiteral("2"));
+        copy.WriteString("A", "other", "3");
+        QCOMPARE(copy.ToBytes(), QByteArray("[A]\r\nkey=first\r\nother=3\r\n"));
+        QCOMPARE(assigned.ToBytes(), text);
     }
 
     // Foreign lines stay byte for byte and in place; changed keys keep their place and spelling,
