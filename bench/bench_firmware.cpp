@@ -2,6 +2,7 @@
 // its own process: the raw byte phase's time against the line time of the bytes it exchanged, the whole
 // update until the program is online again, and the program's CPU time meanwhile. Usage: bench_firmware
 // [baud=115200] [image bytes=2097152]   (baud 0 = unpaced; prints figures, asserts nothing)
+#include "benchutil.h"
 #include "bootloader.h"
 #include "language.h"
 #include "mainwindow.h"
@@ -18,25 +19,7 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <ctime>
 #include <functional>
-
-namespace {
-double ProcessCpuSeconds() {
-    return double(std::clock()) / CLOCKS_PER_SEC;
-}
-
-bool RunUntil(const std::function<bool()>& done, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) {
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return done();
-}
-} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -47,9 +30,7 @@ int main(int argc, char** argv) {
     RegisterModuleWindows();
 
     QTemporaryDir dir;
-    const QString devices = dir.filePath(QStringLiteral("devices"));
-    QDir().mkpath(devices);
-    qputenv("VENTROLAB_DEVICE_DIR", QFile::encodeName(devices));
+    const QString devices = UsePrivateDeviceDir(dir);
     QByteArray image(size, '\0');
     for (char& c : image)
         c = char(QRandomGenerator::global()->bounded(256));
@@ -88,18 +69,18 @@ int main(int argc, char** argv) {
     TFirmwareUpdate& core = update->Update();
     QElapsedTimer whole;
     whole.start();
-    const double cpu0 = ProcessCpuSeconds();
+    const double cpu0 = CpuSeconds();
     double cpuTransfer = 0;
     update->btnStartClick();
-    RunUntil([&] { return core.Transferring(); }, 30000);
-    const double cpu1 = ProcessCpuSeconds();
-    if (!RunUntil([&] { return core.Idle(); }, 3600 * 1000)) {
+    RunUntil([&] { return core.Transferring(); }, 30000, 5);
+    const double cpu1 = CpuSeconds();
+    if (!RunUntil([&] { return core.Idle(); }, 3600 * 1000, 5)) {
         std::fprintf(stderr, "the update did not end\n");
         return 1;
     }
-    cpuTransfer = ProcessCpuSeconds() - cpu1;
+    cpuTransfer = CpuSeconds() - cpu1;
     const double updateS = whole.nsecsElapsed() / 1e9;
-    const bool online = RunUntil([&] { return window.IsOnline(); }, 15000);
+    const bool online = RunUntil([&] { return window.IsOnline(); }, 15000, 5);
     const double backOnlineS = whole.nsecsElapsed() / 1e9;
 
     const qint64 exchanged = core.BytesSent() + core.BytesReceived();

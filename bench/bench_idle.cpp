@@ -38,9 +38,7 @@ int main(int argc, char** argv) {
     TLanguage::Instance().Setup(QCoreApplication::applicationDirPath());
 
     QTemporaryDir dir;
-    const QString devices = dir.filePath(QStringLiteral("devices"));
-    QDir().mkpath(devices);
-    qputenv("VENTROLAB_DEVICE_DIR", QFile::encodeName(devices));
+    const QString devices = UsePrivateDeviceDir(dir);
     QProcess sim;
     if (connected) {
         sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);

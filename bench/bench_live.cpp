@@ -28,9 +28,7 @@ int main(int argc, char** argv) {
     RegisterModuleWindows();
 
     QTemporaryDir dir;
-    const QString devices = dir.filePath(QStringLiteral("devices"));
-    QDir().mkpath(devices);
-    qputenv("VENTROLAB_DEVICE_DIR", QFile::encodeName(devices));
+    const QString devices = UsePrivateDeviceDir(dir);
     // The simulator logs its traffic; counting its "GMV" lines gives the poll rate without touching the link.
     QProcess sim;
     int polls = 0;

@@ -2,8 +2,11 @@
 // (and so the program under test) running.
 #pragma once
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <functional>
@@ -25,11 +28,20 @@ inline void Run(int ms) {
     loop.exec();
 }
 
-// Lets the program run until done holds, at most ms; whether it came to hold.
-inline bool RunUntil(const std::function<bool()>& done, int ms) {
+// Lets the program run until done holds, at most ms, looking every step ms; whether it came to hold.
+inline bool RunUntil(const std::function<bool()>& done, int ms, int step = 20) {
     QElapsedTimer wait;
     wait.start();
     while (!done() && wait.elapsed() < ms)
-        Run(20);
+        Run(step);
     return done();
+}
+
+// A device directory of the benchmark's own below dir, where the program looks for the instruments qt552sim
+// plugs in; its path.
+inline QString UsePrivateDeviceDir(const QTemporaryDir& dir) {
+    const QString devices = dir.filePath(QStringLiteral("devices"));
+    QDir().mkpath(devices);
+    qputenv("VENTROLAB_DEVICE_DIR", QFile::encodeName(devices));
+    return devices;
 }

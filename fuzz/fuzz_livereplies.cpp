@@ -2,7 +2,7 @@
 // line): nothing may crash, the history stays within 100 samples, the graph's scale stays inside the range
 // table with one point per sample, and the selection list stays in preset order with a valid selection.
 #include "livedisplay.h"
-#include "moduletesthost.h"
+#include "modulerecordinghost.h"
 #include "remotecontrol.h"
 
 #include <cstdint>
@@ -22,7 +22,9 @@ QSize Measure(const QString& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString text = QString::fromLatin1(reinterpret_cast<const char*>(data), qsizetype(size));
-    TModuleTestHost host;
+    static TRecordingHost host; // building the settings catalogue each run would dominate
+    host.Sent.clear();
+    host.Messages.clear();
     TLiveDisplay display(host, [] { return qint64(1); });
     TQuietView view;
     TRemoteControl control(host, view, [] { return qint64(1); });

@@ -22,14 +22,14 @@ void RegisterModuleWindows() {
         return new TfService(context, main, [&main] { main.OpenWindow(TfSysMeld::SysMeldClientID); });
     });
     TForm1::RegisterWindow(1, [](TShellContext& c, TForm1& m) { return new TfEinstellung(c, m); });
+    TForm1::RegisterWindow(TRemoteControl::ClientID,
+                           [](TShellContext& c, TForm1& m) { return new TfBedien(c, m); });
+    TForm1::RegisterWindow(TLiveDisplay::ClientID,
+                           [](TShellContext& c, TForm1& m) { return new TfAnzeige(c, m); });
     TForm1::RegisterWindow(TZaehler::ClientID,
                            [](TShellContext& c, TForm1& m) { return new TfZaehler(c, m); });
     TForm1::RegisterWindow(TMemMon::ClientID, [](TShellContext& c, TForm1& m) { return new TfMem(c, m); });
     TForm1::RegisterWindow(TKalib::ClientID, [](TShellContext& c, TForm1& m) { return new TfKalib(c, m); });
     TForm1::RegisterWindow(9, [](TShellContext& c, TForm1& m) { return new TfMesswertdaten(c, m); });
     TForm1::RegisterWindow(4, [](TShellContext& c, TForm1& m) { return new TfUpdate(c, m); });
-    TForm1::RegisterWindow(TRemoteControl::ClientID,
-                           [](TShellContext& c, TForm1& m) { return new TfBedien(c, m); });
-    TForm1::RegisterWindow(TLiveDisplay::ClientID,
-                           [](TShellContext& c, TForm1& m) { return new TfAnzeige(c, m); });
 }

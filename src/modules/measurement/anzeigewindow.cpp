@@ -22,27 +22,15 @@ namespace {
 const QColor NegColour(0, 0, 128); // navy
 const QColor PosColour(255, 0, 0);
 
-constexpr int FitStartPoints = 84;
-
-// The largest size (from 84 points down, in coarser steps while large) at which text fits into label.
+// The largest size of the fitting steps at which text fits into label.
 int FittedPoints(const QLabel& label, const QString& text) {
     QFont font = label.font();
     const QSize room = label.contentsRect().size();
-    int points = FitStartPoints;
-    for (;;) {
+    return FitPoints([&](int points) {
         font.setPointSize(points);
         const QSize extent = QFontMetrics(font).size(Qt::TextSingleLine, text);
-        if (extent.width() <= room.width() && extent.height() <= room.height())
-            return points;
-        if (points >= 60)
-            points -= 4;
-        else if (points >= 40)
-            points -= 2;
-        else if (points >= 10)
-            points -= 1;
-        else
-            return points;
-    }
+        return extent.width() <= room.width() && extent.height() <= room.height();
+    });
 }
 
 void SetPoints(QLabel* label, int points) {

@@ -118,3 +118,16 @@ QString TLiveDisplay::NegText() const {
 QString TLiveDisplay::PosText() const {
     return ValueText(FPosShown);
 }
+
+int FitPoints(const std::function<bool(int)>& fits) {
+    int points = 84;
+    while (!fits(points) && points >= 10) {
+        if (points >= 60)
+            points -= 4;
+        else if (points >= 40)
+            points -= 2;
+        else
+            points -= 1;
+    }
+    return points;
+}

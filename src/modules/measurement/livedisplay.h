@@ -9,9 +9,14 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class TModuleHost;
+
+// The font size for a value panel label: from 84 points down (by 4 from 60 up, by 2 from 40 up, then by 1)
+// to the first size at which fits(points) holds; the search ends below 10 points with what it reached.
+int FitPoints(const std::function<bool(int)>& fits);
 
 // A client of the session: the window forwards its notifications, a headless front end registers it directly.
 class TLiveDisplay : public TSessionClient {

@@ -1,22 +1,22 @@
 // The live display's core: when "GMV" is sent, what a "TMV" reply adds, the interval entry, the switch.
 #include "livedisplay.h"
-#include "moduletesthost.h"
+#include "modulerecordinghost.h"
 
 #include <QLocale>
 #include <QTest>
 
 namespace {
 struct TFixture {
-    TModuleTestHost Host;
+    TRecordingHost Host;
     qint64 Clock = 1000;
     TLiveDisplay Display{Host, [this] { return Clock; }};
 
     TFixture() {
-        Host.SetOperatingState(4);
+        Host.DecodeStatus(QStringLiteral("TIS;0001:00:00;4;0;"));
         Host.Settings().SetBool(QStringLiteral("MeasurementDisplay/Enabled"), true);
         Display.Show();
     }
-    int Polls() const { return int(Host.Commands().count(QStringLiteral("GMV"))); }
+    int Polls() const { return int(Host.SentCommands().count(QStringLiteral("GMV"))); }
     void Reply(qint32 neg, int negRange, qint32 pos, int posRange) {
         Display.TakeReply(
             10, 0, QStringLiteral("TMV;0;%1;%2;0;%3;%4;").arg(neg).arg(negRange).arg(pos).arg(posRange));
@@ -48,7 +48,7 @@ private Q_SLOTS:
         QFETCH(int, state);
         QFETCH(bool, polls);
         TFixture f;
-        f.Host.SetOperatingState(state);
+        f.Host.DecodeStatus(QStringLiteral("TIS;0001:00:00;%1;0;").arg(state));
         f.Host.Online = online;
         f.Display.SetEnabled(enabled);
         f.Display.TimerEvent(0);
@@ -204,6 +204,31 @@ private Q_SLOTS:
         f.Display.Show();
         QVERIFY(f.Display.Enabled());
         QVERIFY(f.Display.History().isEmpty());
+    }
+
+    // The value panel's font size: the text fits at every size up to "largest".
+    void fontFitting_data() {
+        QTest::addColumn<int>("largest");
+        QTest::addColumn<int>("points");
+        QTest::newRow("fits at the start") << 200 << 84;
+        QTest::newRow("steps of 4") << 83 << 80;
+        QTest::newRow("last step of 4 passes 60") << 59 << 56;
+        QTest::newRow("steps of 2 below 60") << 55 << 54;
+        QTest::newRow("last step of 2 passes 40") << 39 << 38;
+        QTest::newRow("steps of 1 below 40") << 37 << 37;
+        QTest::newRow("fits at 10") << 10 << 10;
+        QTest::newRow("never fits: stops below 10") << 0 << 9;
+    }
+    void fontFitting() {
+        QFETCH(int, largest);
+        QFETCH(int, points);
+        QList<int> tried;
+        QCOMPARE(FitPoints([&](int p) {
+                     tried.append(p);
+                     return p <= largest;
+                 }),
+                 points);
+        QCOMPARE(tried.last(), points);
     }
 };
 

@@ -1,20 +1,16 @@
 // The live display's and the remote control's cores without any window, as a headless front end runs them:
 // clients of the session, against the simulated instrument.
 #include "livedisplay.h"
+#include "recordingview.h"
 #include "remotecontrol.h"
-#include "session.h"
 #include "settingsmanager.h"
 #include "testprogram.h"
 
 #include <QTest>
 
 namespace {
-struct TQuietSession : TSessionView, TRemoteControlView {
+struct TStatusView : TRemoteControlView {
     QStringList Status;
-    void ShowMessageLine(const QString&, const QColor&) override {}
-    void ShowInfo(const QString&) override {}
-    void ShowAlarmMessage(const QString&, bool) override {}
-    int Ask(const TQuestion&) override { return TQuestion::Yes; }
     void ShowStatus(const QString& text, bool) override { Status.append(text); }
     void PresetsChanged() override {}
     void SequenceChanged() override {}
@@ -29,7 +25,8 @@ int Received(const TQt552Simulator& sim, const QByteArray& letters) {
 
 struct THeadless {
     TProgram Program; // the private device directory
-    TQuietSession View;
+    TRecordingView View;
+    TStatusView Control;
     TSession Session{View, false};
 
     bool Start() {
@@ -73,7 +70,7 @@ private Q_SLOTS:
     void sequenceStartedAndStopped() {
         THeadless h;
         QVERIFY(h.Start());
-        TRemoteControl control(h.Session, h.View);
+        TRemoteControl control(h.Session, h.Control);
         h.Open(TRemoteControl::ClientID, control);
         control.Show();
         QVERIFY(WaitUntil([&] { return control.Items().size() == 10 && control.Selected() == 0; }, 5000));
@@ -81,10 +78,10 @@ private Q_SLOTS:
         control.Start();
         QVERIFY(WaitUntil([&] { return control.SequenceStateText() == QStringLiteral("aktiv"); }, 5000));
         QCOMPARE(control.SequenceCountText(), QStringLiteral("3"));
-        QVERIFY(h.View.Status.contains(QStringLiteral("Probenahme gestartet")));
+        QVERIFY(h.Control.Status.contains(QStringLiteral("Probenahme gestartet")));
         control.Stop();
         QVERIFY(WaitUntil([&] { return control.SequenceStateText() == QStringLiteral("inaktiv"); }, 5000));
-        QVERIFY(h.View.Status.contains(QStringLiteral("Probenahme gestoppt")));
+        QVERIFY(h.Control.Status.contains(QStringLiteral("Probenahme gestoppt")));
         QCOMPARE(First(*h.Program.Sims.front()), QByteArray("SAS;6;"));
         h.Session.SetClient(TRemoteControl::ClientID, nullptr);
     }

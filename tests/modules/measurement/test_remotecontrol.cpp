@@ -1,6 +1,6 @@
 // The remote control's core: preset reload and selection, the summary, start with its refusals, stop, mode,
 // switch-off, the sequence poll and every reply text.
-#include "moduletesthost.h"
+#include "modulerecordinghost.h"
 #include "remotecontrol.h"
 
 #include <QTest>
@@ -16,12 +16,12 @@ struct TRecordingView : TRemoteControlView {
 };
 
 struct TFixture {
-    TModuleTestHost Host;
+    TRecordingHost Host;
     TRecordingView View;
     qint64 Clock = 5000;
     TRemoteControl Control{Host, View, [this] { return Clock; }};
 
-    TFixture() { Host.SetOperatingState(4); }
+    TFixture() { Host.DecodeStatus(QStringLiteral("TIS;0001:00:00;4;0;")); }
     // The instrument's reply to "GSQ;n".
     void Preset(int n, const QString& name = {},
                 const QString& values = QStringLiteral("10;300;3300;0;60;0;1;0")) {
@@ -44,8 +44,8 @@ private Q_SLOTS:
     void reloadAsksForTenPresets() {
         TFixture f;
         f.Control.Show();
-        QCOMPARE(f.Host.Commands(), QStringList({"GSQ;1", "GSQ;2", "GSQ;3", "GSQ;4", "GSQ;5", "GSQ;6",
-                                                 "GSQ;7", "GSQ;8", "GSQ;9", "GSQ;10"}));
+        QCOMPARE(f.Host.SentCommands(), QStringList({"GSQ;1", "GSQ;2", "GSQ;3", "GSQ;4", "GSQ;5", "GSQ;6",
+                                                     "GSQ;7", "GSQ;8", "GSQ;9", "GSQ;10"}));
         for (const TSentCommand& sent : f.Host.Sent) {
             QCOMPARE(sent.Sender, 2);
             QCOMPARE(sent.Tag, 1);
@@ -159,7 +159,7 @@ private Q_SLOTS:
         f.Control.Show();
         f.AllPresets();
         f.Control.Select(select ? 2 : -1);
-        f.Host.SetOperatingState(state);
+        f.Host.DecodeStatus(QStringLiteral("TIS;0001:00:00;%1;0;").arg(state));
         f.Host.Online = online;
         f.Host.Sent.clear();
         f.Control.Start();
@@ -175,12 +175,12 @@ private Q_SLOTS:
         f.Control.Select(4);
         f.Host.Sent.clear();
         f.Control.Start();
-        QCOMPARE(f.Host.Commands(), QStringList{"SAS;5"});
+        QCOMPARE(f.Host.SentCommands(), QStringList{"SAS;5"});
         QCOMPARE(f.Host.Sent.first().Tag, 1);
         QCOMPARE(f.Host.Settings().GetInt(QStringLiteral("Control/LastPreset")), 4);
         f.Clock += 50;
         f.Control.TimerEvent(50);
-        QCOMPARE(f.Host.Commands().last(), QStringLiteral("GMP"));
+        QCOMPARE(f.Host.SentCommands().last(), QStringLiteral("GMP"));
         f.Control.RXData(10, 1, QStringLiteral("TAS;"));
         QCOMPARE(f.View.Status.constLast(), qMakePair(QStringLiteral("Probenahme gestartet"), false));
     }
@@ -190,7 +190,7 @@ private Q_SLOTS:
         f.Control.Show();
         f.Host.Sent.clear();
         f.Control.TimerEvent(50);
-        QCOMPARE(f.Host.Commands(), QStringList{"GMP"});
+        QCOMPARE(f.Host.SentCommands(), QStringList{"GMP"});
         QCOMPARE(f.Host.Sent.first().Tag, 9);
         f.Clock += 1000;
         f.Control.TimerEvent(50);
@@ -268,7 +268,7 @@ private Q_SLOTS:
         QCOMPARE(f.View.Status.constLast(),
                  qMakePair(QStringLiteral("Fehler beim Starten der Probenahme"), true));
         f.Control.Stop();
-        QCOMPARE(f.Host.Commands().last(), QStringLiteral("SAH"));
+        QCOMPARE(f.Host.SentCommands().last(), QStringLiteral("SAH"));
         QCOMPARE(f.Host.Sent.last().Tag, 2);
         f.Control.RXData(14, 2, QString());
         QCOMPARE(f.View.Status.constLast(),
@@ -283,14 +283,14 @@ private Q_SLOTS:
     void modeAndSwitchOff() {
         TFixture f;
         f.Control.SetMode(TRemoteControl::ModeZeroAdjust);
-        QCOMPARE(f.Host.Commands(), QStringList{"SAM;8"});
+        QCOMPARE(f.Host.SentCommands(), QStringList{"SAM;8"});
         QCOMPARE(f.Host.Sent.last().Tag, 0);
         f.Host.Answers = {TQuestion::No, TQuestion::Yes};
         f.Control.SwitchOff();
         QCOMPARE(f.Host.Sent.size(), 1);
         QCOMPARE(f.Host.Questions.last().Text, QStringLiteral("QT552V3 wirklich ausschalten?"));
         f.Control.SwitchOff();
-        QCOMPARE(f.Host.Commands().last(), QStringLiteral("SAO;417;382"));
+        QCOMPARE(f.Host.SentCommands().last(), QStringLiteral("SAO;417;382"));
         QCOMPARE(f.Host.Sent.last().Tag, 1);
     }
 
