@@ -15,19 +15,6 @@
 
 #include <cstdio>
 
-namespace {
-long RssKiB() {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
     QElapsedTimer sinceStart;
     sinceStart.start();

@@ -21,6 +21,17 @@ inline double CpuSeconds() {
            double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
+// The resident memory of a process (this one when pid is 0) in KiB; -1 when it cannot be read.
+inline long RssKiB(qint64 pid = 0) {
+    QFile f(pid > 0 ? QStringLiteral("/proc/%1/status").arg(pid) : QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
 // Lets the program run for ms.
 inline void Run(int ms) {
     QEventLoop loop;

@@ -17,6 +17,7 @@
 //   --records N          records of the downloaded file [10000]
 //   --record-seconds N   length of the downloads under damaged records only [300]
 // soak --program INI is the desktop program with a heartbeat, started by the soak itself.
+#include "benchutil.h"
 #include "language.h"
 #include "mainwindow.h"
 #include "registermodules.h"
@@ -85,22 +86,6 @@ QString Program(const QString& name) {
     return QDir(QCoreApplication::applicationDirPath()).filePath(name);
 }
 
-long RssKiB(qint64 pid) {
-    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
-
-void RunFor(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 // Hands complete lines of a process's output channel to a function.
 void OnLines(QProcess& process, QProcess::ProcessChannel channel, std::function<void(const QByteArray&)> f) {
     const auto signal = channel == QProcess::StandardOutput ? &QProcess::readyReadStandardOutput
@@ -153,6 +138,24 @@ private:
     QProcess FProcess;
 };
 
+// A half's folder: the device directory, the communication logs and a configuration file that logs there
+// (empty when it could not be written).
+struct TSoakFolder {
+    QTemporaryDir Dir;
+    QString Devices = Dir.filePath(QStringLiteral("devices"));
+    QString Logs = Dir.filePath(QStringLiteral("logs"));
+    QString Ini;
+    TSoakFolder() {
+        QDir().mkpath(Devices);
+        QDir().mkpath(Logs);
+        QFile f(Dir.filePath(QStringLiteral("Ventrolab.ini")));
+        if (f.open(QIODevice::WriteOnly) &&
+            f.write("[settings/General]\r\nLogging=1\r\n[settings/Paths]\r\nLog=" + QFile::encodeName(Logs) +
+                    "\r\n") > 0)
+            Ini = f.fileName();
+    }
+};
+
 struct TFigures {
     bool Failed = false;
     void Fail(const QString& why) {
@@ -190,25 +193,15 @@ QMap<QByteArray, qint64> LogLines(const QString& folder) {
 void SoakProgram(int seconds, int hangMs, TFigures& result) {
     QElapsedTimer clock;
     clock.start();
-    QTemporaryDir dir;
-    const QString devices = dir.filePath(QStringLiteral("devices"));
-    const QString logs = dir.filePath(QStringLiteral("logs"));
-    QDir().mkpath(devices);
-    QDir().mkpath(logs);
-    const QString ini = dir.filePath(QStringLiteral("Ventrolab.ini"));
-    {
-        QFile f(ini);
-        if (!f.open(QIODevice::WriteOnly))
-            return result.Fail(QStringLiteral("cannot write ") + ini);
-        f.write("[settings/General]\r\nLogging=1\r\n[settings/Paths]\r\nLog=" + QFile::encodeName(logs) +
-                "\r\n");
-    }
-    TSimulator sim(devices, EveryFault, clock);
+    const TSoakFolder dir;
+    if (dir.Ini.isEmpty())
+        return result.Fail(QStringLiteral("cannot write the configuration file"));
+    TSimulator sim(dir.Devices, EveryFault, clock);
     if (!sim.Start())
         return result.Fail(QStringLiteral("qt552sim did not start"));
 
     QProcess program;
-    program.setProcessEnvironment(Environment(devices));
+    program.setProcessEnvironment(Environment(dir.Devices));
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     qint64 lastBeat = -1;
     qint64 maxGap = 0;
@@ -231,7 +224,7 @@ void SoakProgram(int seconds, int hangMs, TFigures& result) {
             std::printf("note: the program has no window %s yet\n", line.mid(8).constData());
         }
     });
-    program.start(Program(QStringLiteral("soak")), {QStringLiteral("--program"), ini});
+    program.start(Program(QStringLiteral("soak")), {QStringLiteral("--program"), dir.Ini});
     if (!program.waitForStarted(10000))
         return result.Fail(QStringLiteral("the program did not start"));
     const qint64 pid = program.processId();
@@ -239,7 +232,7 @@ void SoakProgram(int seconds, int hangMs, TFigures& result) {
     long rss1 = -1;
     const qint64 end = clock.elapsed() + seconds * 1000LL;
     while (clock.elapsed() < end && program.state() == QProcess::Running) {
-        RunFor(BeatMs);
+        Run(BeatMs);
         const qint64 now = clock.elapsed();
         // Start-up counts from the start; after that from the last beat.
         const qint64 gap = now - (lastBeat >= 0 ? lastBeat : 0);
@@ -261,7 +254,7 @@ void SoakProgram(int seconds, int hangMs, TFigures& result) {
     }
     const qint64 endedAt = clock.elapsed();
     sim.Stop();
-    RunFor(100);
+    Run(100);
 
     // Reconnects: each replug (a plug after the first) is seen when the program is online again before the
     // next unplug; a replug in the last 10 s may not have had its chance yet and is not counted.
@@ -290,7 +283,7 @@ void SoakProgram(int seconds, int hangMs, TFigures& result) {
                 ++offlineAfterUnplug;
                 break;
             }
-    const QMap<QByteArray, qint64> log = LogLines(logs);
+    const QMap<QByteArray, qint64> log = LogLines(dir.Logs);
 
     std::printf("desktop program: %d s, windows 11, 2, 1, 9 open\n", seconds);
     const bool crashed =
@@ -350,21 +343,11 @@ void SoakCli(int seconds, int records, const QStringList& faults, const char* wh
              TFigures& result) {
     QElapsedTimer clock;
     clock.start();
-    QTemporaryDir dir;
-    const QString devices = dir.filePath(QStringLiteral("devices"));
-    const QString logs = dir.filePath(QStringLiteral("logs"));
-    QDir().mkpath(devices);
-    QDir().mkpath(logs);
-    const QString ini = dir.filePath(QStringLiteral("Ventrolab.ini"));
-    {
-        QFile f(ini);
-        if (!f.open(QIODevice::WriteOnly))
-            return result.Fail(QStringLiteral("cannot write ") + ini);
-        f.write("[settings/General]\r\nLogging=1\r\n[settings/Paths]\r\nLog=" + QFile::encodeName(logs) +
-                "\r\n");
-    }
+    const TSoakFolder dir;
+    if (dir.Ini.isEmpty())
+        return result.Fail(QStringLiteral("cannot write the configuration file"));
     // One file of `records` data records plus its header record.
-    TSimulator sim(devices,
+    TSimulator sim(dir.Devices,
                    faults + QStringList{QStringLiteral("--data-files"), QStringLiteral("1"),
                                         QStringLiteral("--data-records"), QString::number(records + 1)},
                    clock);
@@ -375,16 +358,16 @@ void SoakCli(int seconds, int records, const QStringList& faults, const char* wh
     constexpr int HangS = 3 * (UnplugAfterS + ReplugAfterS);
     const auto cli = [&](const QStringList& args, QByteArray* out, QByteArray* err, long* rss) {
         QProcess p;
-        p.setProcessEnvironment(Environment(devices));
-        p.setWorkingDirectory(dir.path());
-        p.start(Program(QStringLiteral("ventrolab-cli")), QStringList{QStringLiteral("-C"), ini} + args);
+        p.setProcessEnvironment(Environment(dir.Devices));
+        p.setWorkingDirectory(dir.Dir.path());
+        p.start(Program(QStringLiteral("ventrolab-cli")), QStringList{QStringLiteral("-C"), dir.Ini} + args);
         if (!p.waitForStarted(10000))
             return TCliRun::Crashed;
         QElapsedTimer runs;
         runs.start();
         // The event loop runs meanwhile: the simulator's output must be read, or its pipe fills and it stops.
         while (p.state() != QProcess::NotRunning) {
-            RunFor(100);
+            Run(100);
             if (rss)
                 *rss = std::max(*rss, RssKiB(p.processId()));
             if (runs.elapsed() > HangS * 1000) {
@@ -412,7 +395,7 @@ void SoakCli(int seconds, int records, const QStringList& faults, const char* wh
     if (name.isEmpty())
         return result.Fail(QStringLiteral("ventrolab-cli found no measurement file"));
 
-    const QString output = dir.filePath(QStringLiteral("download.csv"));
+    const QString output = dir.Dir.filePath(QStringLiteral("download.csv"));
     int started = 0, completed = 0, crashes = 0, hangs = 0, missingNamed = 0, brokenOff = 0, notFound = 0;
     qint64 recordsLost = 0, recordsNamed = 0, fastest = -1, slowest = -1;
     long rss1 = -1, rssEnd = -1;
@@ -466,8 +449,8 @@ void SoakCli(int seconds, int records, const QStringList& faults, const char* wh
         }
     }
     sim.Stop();
-    RunFor(100);
-    const QMap<QByteArray, qint64> log = LogLines(logs);
+    Run(100);
+    const QMap<QByteArray, qint64> log = LogLines(dir.Logs);
 
     std::printf("command-line program, %s: %d s, downloads of a %d-record file\n", what, seconds, records);
     std::printf("  crashes: %d; hangs (a run longer than %d s): %d\n", crashes, HangS, hangs);

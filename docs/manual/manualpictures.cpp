@@ -159,20 +159,13 @@ public:
     // Renders every picture of one language; false when the program did not come online.
     bool Run() {
         QTemporaryDir dir;
+        const QString ini = ManualProgramFolder(
+            dir, FEnglish,
+            "[settings/MeasurementDisplay]\r\nEnabled=1\r\nUpdateInterval=0.2\r\n[settings/Paths]\r\nLog=" +
+                QFile::encodeName(dir.path()) + "\r\nFirmware=/home/service/QT552V3_V2_14.hex\r\n");
+        if (ini.isEmpty())
+            return Fail(QStringLiteral("cannot write the configuration file in ") + dir.path());
         const QString devices = dir.filePath(QStringLiteral("devices"));
-        QDir().mkpath(devices);
-        qputenv(DeviceDirVariable, QFile::encodeName(devices));
-        const QString ini = dir.filePath(QStringLiteral("Ventrolab.ini"));
-        QFile f(ini);
-        const QByteArray text = "[settings/General]\r\nConfirmExit=0\r\nProgLang=" +
-                                QByteArray(FEnglish ? "English" : "Deutsch") +
-                                "\r\n[settings/MeasurementDisplay]\r\nEnabled=1\r\nUpdateInterval=0.2"
-                                "\r\n[settings/Paths]\r\nLog=" +
-                                QFile::encodeName(dir.path()) +
-                                "\r\nFirmware=/home/service/QT552V3_V2_14.hex\r\n";
-        if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
-            return Fail(QStringLiteral("cannot write ") + ini);
-        f.close();
 
         TQt552Simulator sim(Instrument(devices, "552V3-0417"));
         WatchCommands(sim);

@@ -84,16 +84,9 @@ struct TProgram {
     QTemporaryDir Dir;
     std::unique_ptr<TForm1> Window;
     explicit TProgram(const QString& language) {
-        const QString devices = Dir.filePath(QStringLiteral("devices"));
-        QDir().mkpath(devices);
-        qputenv(DeviceDirVariable, QFile::encodeName(devices));
-        const QString ini = Dir.filePath(QStringLiteral("t.ini"));
-        QFile f(ini);
-        const QByteArray text = "[settings/General]\r\nConfirmExit=0\r\nProgLang=" +
-                                QByteArray(language == QLatin1String("en") ? "English" : "Deutsch") + "\r\n";
-        if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
-            qFatal("cannot write %s", qPrintable(ini));
-        f.close();
+        const QString ini = ManualProgramFolder(Dir, language == QLatin1String("en"));
+        if (ini.isEmpty())
+            qFatal("cannot write the configuration file in %s", qPrintable(Dir.path()));
         Window = std::make_unique<TForm1>(QStringList{QStringLiteral("-C"), ini, QStringLiteral("Service")});
         Window->show();
         // Settings and language are applied at the first show.
