@@ -487,6 +487,8 @@ int main(int argc, char** argv) {
         return RunProgram(app, QString::fromLocal8Bit(argv[2]));
     }
     QCoreApplication app(argc, argv);
+    // Each figure as soon as it is known, also into a file: a long soak is looked at while it runs.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const QStringList args = QCoreApplication::arguments();
     const auto value = [&args](const char* name, int fallback) {
         const int i = args.indexOf(QLatin1String(name));
