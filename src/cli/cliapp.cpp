@@ -339,17 +339,24 @@ QStringList PresetRequests() {
 }
 } // namespace
 
-int TCliApp::CmdPresetsExport() {
-    UseClientID(1);
+bool TCliApp::ReadPresets(TPreSetList& presets) {
     QStringList replies;
     QString error;
     if (!Exchange(PresetRequests(), replies, error)) {
         Error(error);
-        return ExitFailed;
+        return false;
     }
-    TPreSetList presets;
     for (const QString& reply : replies)
         ApplyPresetReply(reply, presets);
+    return true;
+}
+
+int TCliApp::CmdPresetsExport() {
+    UseClientID(1);
+    TPreSetList presets;
+    if (!ReadPresets(presets))
+        return ExitFailed;
+    QString error;
     if (!ExportPresetFile(FOptions.Names.first(), presets, error)) {
         Error(QStringLiteral("%1 not written: %2").arg(FOptions.Names.first(), error));
         return ExitFailed;
@@ -365,14 +372,10 @@ int TCliApp::CmdPresetsImport() {
         Error(QStringLiteral("%1 not read: %2").arg(FOptions.Names.first(), error));
         return ExitFailed;
     }
-    QStringList replies;
-    if (!Exchange(PresetRequests(), replies, error)) {
-        Error(error);
-        return ExitFailed;
-    }
     TPreSetList loaded;
-    for (const QString& reply : replies)
-        ApplyPresetReply(reply, loaded);
+    if (!ReadPresets(loaded))
+        return ExitFailed;
+    QStringList replies;
     const TPresetImport plan = PlanPresetImport(ini, loaded);
     for (const QString& alarm : plan.Alarms)
         Error(QString(alarm).replace(QLatin1String("\r\n"), QLatin1String(" ")));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "clioptions.h"
+#include "preset.h"
 #include "session.h"
 
 #include <QElapsedTimer>
@@ -93,6 +94,8 @@ private:
     int CmdDownload(bool spreadsheet);
     int CmdDelete();
     int CmdFirmware();
+    // The ten presets as the instrument holds them; false after saying why.
+    bool ReadPresets(TPreSetList& presets);
     // Registers core as the client of id for the running command.
     void UseClient(int id, TSessionClient& core);
 

@@ -19,6 +19,12 @@ struct TQuestion {
     int Buttons = Ok;      // an or of TButton
     int DefaultButton = 0; // 0: the toolkit's choice
     TIcon Icon = Question;
+
+    // The usual confirmation: Yes and No.
+    static TQuestion YesNo(const QString& title, const QString& text, TIcon icon = Question,
+                           int defaultButton = 0) {
+        return {title, text, Yes | No, defaultButton, icon};
+    }
 };
 
 class TModuleHost {

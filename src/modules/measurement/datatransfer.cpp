@@ -118,16 +118,13 @@ void TDataTransfer::DeleteFiles(const QStringList& names) {
         if (!CheckDeviceName(name))
             return;
     FPendingDeletions = int(names.size());
-    TQuestion question;
-    question.Title = _("Messwertverarbeitung");
-    question.Buttons = TQuestion::Yes | TQuestion::No;
-    question.Icon = TQuestion::Question;
-    question.Text = names.size() == 1
-                        ? FormatText(_("Wollen Sie die Messwertdatei %s im QT552V3 wirklich löschen?"), names)
-                        : FormatText(_("Wollen Sie die Messwertdateien\n%s\nim QT552V3 wirklich löschen?"),
-                                     {names.join(QLatin1Char('\n'))});
+    const QString text =
+        names.size() == 1
+            ? FormatText(_("Wollen Sie die Messwertdatei %s im QT552V3 wirklich löschen?"), names)
+            : FormatText(_("Wollen Sie die Messwertdateien\n%s\nim QT552V3 wirklich löschen?"),
+                         {names.join(QLatin1Char('\n'))});
     const std::shared_ptr<bool> alive = FAlive;
-    const int answer = FHost.Ask(question);
+    const int answer = FHost.Ask(TQuestion::YesNo(_("Messwertverarbeitung"), text));
     if (!*alive || answer != TQuestion::Yes)
         return;
     for (const QString& name : names) {
@@ -137,13 +134,10 @@ void TDataTransfer::DeleteFiles(const QStringList& names) {
 }
 
 void TDataTransfer::DeleteAllFiles() {
-    TQuestion question;
-    question.Title = _("Messwertverarbeitung");
-    question.Buttons = TQuestion::Yes | TQuestion::No;
-    question.Icon = TQuestion::Warning;
-    question.Text = _("Wollen Sie wirklich alle Messwertdateien im QT552V3 löschen?");
     const std::shared_ptr<bool> alive = FAlive;
-    const int answer = FHost.Ask(question);
+    const int answer = FHost.Ask(TQuestion::YesNo(
+        _("Messwertverarbeitung"), _("Wollen Sie wirklich alle Messwertdateien im QT552V3 löschen?"),
+        TQuestion::Warning));
     if (!*alive || answer != TQuestion::Yes)
         return;
     FClient.ShowStatus(_("Alle Messwertdateien im QT552V3 werden gelöscht"), false);

@@ -359,12 +359,11 @@ bool TDeviceSettings::SendPassword(const char* prefix, const QString& password, 
         return false;
     }
     if (password.isEmpty()) {
-        TQuestion q;
-        q.Title = _("Geräteeinstellungen");
-        q.Text = _("Beim Setzen eines leeren Passworts wird die Abfrage deaktiviert.\r\nFortsetzen?");
-        q.Buttons = TQuestion::Yes | TQuestion::No;
-        q.Icon = TQuestion::Question;
-        if (FHost.Ask(q) != TQuestion::Yes || !FHost.IsOnline())
+        if (FHost.Ask(TQuestion::YesNo(
+                _("Geräteeinstellungen"),
+                _("Beim Setzen eines leeren Passworts wird die Abfrage deaktiviert.\r\nFortsetzen?"))) !=
+                TQuestion::Yes ||
+            !FHost.IsOnline())
             return false;
     }
     Send(QLatin1String(prefix) + password, TagCommand);
@@ -487,12 +486,10 @@ bool TDeviceSettings::ExportPresets(const QString& fileName) {
 }
 
 bool TDeviceSettings::ConfirmImport() {
-    TQuestion q;
-    q.Title = _("Voreinstellungen importieren");
-    q.Text = _("Die aktuellen Voreinstellungen werden beim Import überschrieben.\r\n\r\nFortfahren?");
-    q.Buttons = TQuestion::Yes | TQuestion::No;
-    q.Icon = TQuestion::Warning;
-    return FHost.Ask(q) == TQuestion::Yes;
+    return FHost.Ask(TQuestion::YesNo(
+               _("Voreinstellungen importieren"),
+               _("Die aktuellen Voreinstellungen werden beim Import überschrieben.\r\n\r\nFortfahren?"),
+               TQuestion::Warning)) == TQuestion::Yes;
 }
 
 bool TDeviceSettings::ImportPresets(const QString& fileName) {

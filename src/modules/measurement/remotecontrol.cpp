@@ -139,13 +139,8 @@ void TRemoteControl::SetMode(int mode) {
 }
 
 void TRemoteControl::SwitchOff() {
-    TQuestion question;
-    question.Title = _("Fernsteuerung");
-    question.Text = _("QT552V3 wirklich ausschalten?");
-    question.Buttons = TQuestion::Yes | TQuestion::No;
-    question.DefaultButton = TQuestion::No;
-    question.Icon = TQuestion::Question;
-    if (FHost.Ask(question) == TQuestion::Yes)
+    if (FHost.Ask(TQuestion::YesNo(_("Fernsteuerung"), _("QT552V3 wirklich ausschalten?"),
+                                   TQuestion::Question, TQuestion::No)) == TQuestion::Yes)
         FHost.SendCommand(ClientID, QStringLiteral("SAO;") + SwitchOffCode, TagPreset);
 }
 

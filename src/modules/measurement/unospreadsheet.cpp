@@ -264,6 +264,11 @@ TOffice* StartOffice(TOfficeFailure& failure, QString& detail) {
         EndOffice(*TheOffice);
     TheOffice.reset();
 
+#ifdef SIGPIPE
+    // A write into the pipe of an office that has died would end this program; the failed call's exception
+    // is what must report it.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     const QString soffice = QString::fromUtf8(ProgramDir) + QStringLiteral("/soffice");
     if (!QFileInfo(soffice).isExecutable() ||
         !QFileInfo(QString::fromUtf8(ProgramDir) + QStringLiteral("/libsclo.so")).exists()) {

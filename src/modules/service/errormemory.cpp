@@ -221,13 +221,8 @@ void TErrorMemory::Read() {
 }
 
 void TErrorMemory::ClearAll() {
-    TQuestion question;
-    question.Title = _("Fehlerspeicher");
-    question.Text = _("Wirklich alle Einträge löschen?");
-    question.Buttons = TQuestion::Yes | TQuestion::No;
-    question.DefaultButton = TQuestion::No;
-    question.Icon = TQuestion::Warning;
-    if (FHost.Ask(question) == TQuestion::Yes)
+    if (FHost.Ask(TQuestion::YesNo(_("Fehlerspeicher"), _("Wirklich alle Einträge löschen?"),
+                                   TQuestion::Warning, TQuestion::No)) == TQuestion::Yes)
         FHost.SendCommand(ClientID, QStringLiteral("SHD;417;382"), 0);
 }
 
