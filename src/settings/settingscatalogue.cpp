@@ -61,8 +61,10 @@ void BuildSettingsCatalogue(TSettingsManager& settings) {
         TGroupNode* window = settings.AddTreeNode(winPos, QStringLiteral("Client_%1").arg(client), kHidden);
         settings.AddIntegerNode(window, QStringLiteral("Top"), kHidden, 8, kIntMin, kIntMax);
         settings.AddIntegerNode(window, QStringLiteral("Left"), kHidden, 8, kIntMin, kIntMax);
-        settings.AddIntegerNode(window, QStringLiteral("Width"), kHidden, 200, kIntMin, kIntMax);
-        settings.AddIntegerNode(window, QStringLiteral("Height"), kHidden, 100, kIntMin, kIntMax);
+        settings.AddIntegerNode(window, QStringLiteral("Width"), kHidden, kDefaultWindowWidth, kIntMin,
+                                kIntMax);
+        settings.AddIntegerNode(window, QStringLiteral("Height"), kHidden, kDefaultWindowHeight, kIntMin,
+                                kIntMax);
         settings.AddBooleanNode(window, QStringLiteral("Open"), kHidden, false);
     }
 

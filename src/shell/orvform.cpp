@@ -2,6 +2,7 @@
 #include "orvform.h"
 
 #include "language.h"
+#include "settingscatalogue.h"
 #include "settingsmanager.h"
 #include "windowplacement.h"
 
@@ -152,7 +153,15 @@ void TOrvForm::showEvent(QShowEvent* event) {
     QWidget* frame = FrameWidget();
     // A stored size smaller than the window can be drawn in is no size to restore (the catalogue's
     // defaults are such a size): the window keeps what its layout needs.
-    const QSize least = frame->minimumSizeHint().expandedTo(frame->minimumSize());
+    QSize least = frame->minimumSizeHint().expandedTo(frame->minimumSize());
+    // Never sized by its user: the size the layout prefers (windows whose pages scroll would otherwise open
+    // as a small box of scroll bars), as far as the screen holds it.
+    if (geometry.width() <= kDefaultWindowWidth && geometry.height() <= kDefaultWindowHeight) {
+        QSize preferred = frame->sizeHint();
+        if (const QScreen* screen = frame->screen())
+            preferred = preferred.boundedTo(screen->availableSize() * 9 / 10);
+        least = least.expandedTo(preferred);
+    }
     geometry.setSize(geometry.size().expandedTo(least));
     if (frame->isWindow()) {
         // The inner rectangle is stored and restored: the frame is not known before the window manager has

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -121,6 +122,35 @@ private Q_SLOTS:
         } else {
             QVERIFY(!alive);
             QVERIFY(area.subWindowList().isEmpty());
+        }
+    }
+
+    // A window whose content scrolls has a tiny minimum: never sized by its user it opens at the size its
+    // layout prefers, a size the user chose stays.
+    void firstOpenAtPreferredSize_data() {
+        QTest::addColumn<QSize>("stored");
+        QTest::addColumn<bool>("preferred");
+        QTest::newRow("catalogue default") << QSize(kDefaultWindowWidth, kDefaultWindowHeight) << true;
+        QTest::newRow("chosen by the user") << QSize(420, 260) << false;
+    }
+    void firstOpenAtPreferredSize() {
+        QFETCH(QSize, stored);
+        QFETCH(bool, preferred);
+        TFixture f;
+        StoreGeometry(f.Settings, 3, QRect(QPoint(20, 20), stored));
+        TTestForm form(f.Context, 3);
+        auto* layout = new QVBoxLayout(&form);
+        auto* area = new QScrollArea;
+        auto* page = new QWidget;
+        page->setMinimumSize(500, 350);
+        area->setWidget(page);
+        layout->addWidget(area);
+        form.show();
+        if (preferred) {
+            QCOMPARE(form.size(), form.sizeHint());
+            QVERIFY(form.width() >= 500 && form.height() >= 350);
+        } else {
+            QCOMPARE(form.size(), stored);
         }
     }
 

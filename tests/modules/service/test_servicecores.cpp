@@ -87,8 +87,9 @@ private Q_SLOTS:
         TServiceSession s;
         TZaehler core(s.Session);
         s.Client.Reply = [&](int status, int tag, const QString& data) { core.RXData(status, tag, data); };
-        s.Client.OnOff = [&](bool online) { core.SetOnOffLine(online); };
         QVERIFY(s.Attach(TZaehler::ClientID));
+        // Told of the link only now: had it heard of it while attaching, the reads could be answered already.
+        s.Client.OnOff = [&](bool online) { core.SetOnOffLine(online); };
         core.SetOnOffLine(true);
         QCOMPARE(core.Field(TZaehler::SerNr).State, TFieldState::Pending);
         QVERIFY(s.WaitState(core, TZaehler::SerNr, TFieldState::Valid));
