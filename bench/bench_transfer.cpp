@@ -49,7 +49,7 @@ public:
     qint64 Exchanges = 0;
     qint64 LineBytes = 0; // request and reply frames of the file walk as they crossed the line
     void SetOnOffLine(bool online) override { Transfer->SetOnOffLine(online); }
-    void TimerEvent(int) override { Transfer->TimerEvent(); }
+    void TimerEvent(int interval) override { Transfer->TimerEvent(interval); }
     void RXData(int status, int tag, const QString& data) override {
         if (data.startsWith(QLatin1String("TDR"))) {
             ++Exchanges;

@@ -502,16 +502,11 @@ public:
     void ProgressChanged(qint64 value, qint64 maximum) override { Progress.Show(value, maximum); }
 };
 
-// Hands the session's notifications to the measurement data core, which is no session client itself.
-class TTransferClient : public TSessionClient {
-public:
-    explicit TTransferClient(TDataTransfer& transfer) : FTransfer(transfer) {}
-    void SetOnOffLine(bool online) override { FTransfer.SetOnOffLine(online); }
-    void TimerEvent(int) override { FTransfer.TimerEvent(); }
-    void RXData(int status, int tag, const QString& data) override { FTransfer.RXData(status, tag, data); }
-
-private:
-    TDataTransfer& FTransfer;
+// The measurement data core of one command with its reports.
+struct TCliTransfer {
+    TCliTransferClient Client;
+    TDataTransfer Transfer;
+    explicit TCliTransfer(TSession& session) : Transfer(session, Client) {}
 };
 
 // "--fields": selection indices 0-13 or captions (German or in the program language), comma-separated.
@@ -540,36 +535,36 @@ std::optional<TFieldSelection> ParseFields(const QString& list, QString& error) 
 }
 } // namespace
 
-namespace {
-// Reads the instrument's directory; false when it could not be read.
-bool LoadDirectory(TCliApp& app, TDataTransfer& transfer) {
-    transfer.LoadDirectory();
-    app.RunUntil([&] { return transfer.DirectoryState() != TDataTransfer::wsReading; }, 600000);
-    return transfer.DirectoryState() == TDataTransfer::wsFinished;
+void TCliApp::UseTransfer(TDataTransfer& transfer) {
+    UseClient(TDataTransfer::ClientId, transfer);
+    transfer.SetOnOffLine(FSession->IsOnline());
 }
-} // namespace
+
+bool TCliApp::LoadDirectory(TDataTransfer& transfer) {
+    transfer.LoadDirectory();
+    RunUntil([&] { return transfer.DirectoryState() != TDataTransfer::wsReading; }, 600000);
+    if (transfer.DirectoryState() == TDataTransfer::wsFinished)
+        return true;
+    Error(QStringLiteral("the file list could not be read"));
+    return false;
+}
 
 int TCliApp::CmdFiles() {
-    TCliTransferClient client;
-    TDataTransfer transfer(*FSession, client);
-    TTransferClient adapter(transfer);
-    UseClient(TDataTransfer::ClientId, adapter);
-    transfer.SetOnOffLine(FSession->IsOnline());
-    if (!LoadDirectory(*this, transfer)) {
-        Error(QStringLiteral("the file list could not be read"));
+    TCliTransfer t(*FSession);
+    TDataTransfer& transfer = t.Transfer;
+    UseTransfer(transfer);
+    if (!LoadDirectory(transfer))
         return ExitFailed;
-    }
     for (const TDirEntry& e : transfer.Entries())
         Out(QStringList{e.Name, e.Records, e.Size, e.Date}.join(QLatin1Char(';')));
     return ExitDone;
 }
 
 int TCliApp::CmdDownload(bool spreadsheet) {
-    TCliTransferClient client;
-    TDataTransfer transfer(*FSession, client);
-    TTransferClient adapter(transfer);
-    UseClient(TDataTransfer::ClientId, adapter);
-    transfer.SetOnOffLine(FSession->IsOnline());
+    TCliTransfer t(*FSession);
+    TDataTransfer& transfer = t.Transfer;
+    UseTransfer(transfer);
+    TCliTransferClient& client = t.Client;
     transfer.LoadFieldSelection();
     if (FOptions.Fields) {
         QString error;
@@ -580,10 +575,8 @@ int TCliApp::CmdDownload(bool spreadsheet) {
         }
         transfer.Decoder().SetSelection(*selection);
     }
-    if (!LoadDirectory(*this, transfer)) {
-        Error(QStringLiteral("the file list could not be read"));
+    if (!LoadDirectory(transfer))
         return ExitFailed;
-    }
     const QString name = FOptions.Names.first();
     QList<TDirEntry> selected;
     for (const TDirEntry& e : transfer.Entries())
@@ -638,15 +631,11 @@ int TCliApp::CmdDownload(bool spreadsheet) {
 }
 
 int TCliApp::CmdDelete() {
-    TCliTransferClient client;
-    TDataTransfer transfer(*FSession, client);
-    TTransferClient adapter(transfer);
-    UseClient(TDataTransfer::ClientId, adapter);
-    transfer.SetOnOffLine(FSession->IsOnline());
-    if (!LoadDirectory(*this, transfer)) {
-        Error(QStringLiteral("the file list could not be read"));
+    TCliTransfer t(*FSession);
+    TDataTransfer& transfer = t.Transfer;
+    UseTransfer(transfer);
+    if (!LoadDirectory(transfer))
         return ExitFailed;
-    }
     QStringList names = FOptions.Names;
     if (FOptions.All)
         for (const TDirEntry& e : transfer.Entries())

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class TDataTransfer;
 class TSimulatedInstrument;
 class TSignalWatcher;
 
@@ -98,6 +99,10 @@ private:
     bool ReadPresets(TPreSetList& presets);
     // Registers core as the client of id for the running command.
     void UseClient(int id, TSessionClient& core);
+    // The measurement data core as the running command's client, told whether the instrument is online.
+    void UseTransfer(TDataTransfer& transfer);
+    // Reads the instrument's directory; false after saying it could not be read.
+    bool LoadDirectory(TDataTransfer& transfer);
 
     TCliOptions FOptions;
     std::unique_ptr<TSession> FSession;

@@ -115,14 +115,7 @@ QByteArray CoreExport(const QString& deviceDir, const QString& name, const TFiel
     } client;
     client.Out = out;
     TDataTransfer transfer(session, client);
-    struct TAdapter : TSessionClient {
-        TDataTransfer& T;
-        explicit TAdapter(TDataTransfer& t) : T(t) {}
-        void SetOnOffLine(bool online) override { T.SetOnOffLine(online); }
-        void TimerEvent(int) override { T.TimerEvent(); }
-        void RXData(int s, int tag, const QString& d) override { T.RXData(s, tag, d); }
-    } adapter(transfer);
-    session.SetClient(TDataTransfer::ClientId, &adapter);
+    session.SetClient(TDataTransfer::ClientId, &transfer);
     session.Clients()[TDataTransfer::ClientId].isOpen = true;
     session.Start();
     session.ApplyConnectionSettings(true);

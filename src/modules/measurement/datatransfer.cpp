@@ -406,7 +406,7 @@ void TDataTransfer::RXData(int status, int, const QString& data) {
     }
 }
 
-void TDataTransfer::TimerEvent() {
+void TDataTransfer::TimerEvent(int) {
     const std::shared_ptr<bool> alive = FAlive;
     bool dirEnded = false;
     if ((FDirState == wsReading && FNow() > FDirDeadline) || FDirState == wsFailed) {

@@ -6,6 +6,7 @@
 #include "measrecord.h"
 #include "recordexport.h"
 #include "recordsequence.h"
+#include "session.h"
 #include "textexport.h"
 
 #include <QList>
@@ -45,7 +46,8 @@ public:
     virtual void ProgressChanged(qint64 value, qint64 maximum) = 0;
 };
 
-class TDataTransfer {
+// A client of the session: the window forwards its notifications, a headless front end registers it directly.
+class TDataTransfer : public TSessionClient {
 public:
     using TClock = std::chrono::steady_clock;
     using TNow = std::function<TClock::time_point()>;
@@ -89,10 +91,9 @@ public:
     // The abort button: the walk stops at the next record or through the deadline dialog.
     void Abort() { FAbortRequested = true; }
 
-    // The window's notifications.
-    void RXData(int status, int tag, const QString& data);
-    void TimerEvent();
-    void SetOnOffLine(bool online);
+    void RXData(int status, int tag, const QString& data) override;
+    void TimerEvent(int interval) override;
+    void SetOnOffLine(bool online) override;
 
     struct TControls {
         bool Load = false;    // "Von QT552V3 laden"

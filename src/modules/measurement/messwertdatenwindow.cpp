@@ -207,8 +207,8 @@ void TfMesswertdaten::SetOnOffLine(bool online) {
     FTransfer.SetOnOffLine(online);
 }
 
-void TfMesswertdaten::TimerEvent(int) {
-    FTransfer.TimerEvent();
+void TfMesswertdaten::TimerEvent(int interval) {
+    FTransfer.TimerEvent(interval);
 }
 
 void TfMesswertdaten::RXData(int status, int tag, const QString& data) {

@@ -82,7 +82,7 @@ public:
 
     // TSessionClient
     void SetOnOffLine(bool online) override { Transfer.SetOnOffLine(online); }
-    void TimerEvent(int) override { Transfer.TimerEvent(); }
+    void TimerEvent(int interval) override { Transfer.TimerEvent(interval); }
     void RXData(int status, int tag, const QString& data) override {
         Transfer.RXData(status, tag, data);
         ++Replies;
@@ -524,7 +524,7 @@ private Q_SLOTS:
         });
         rig.View.Answer = [&](const TQuestion& q) {
             for (int i = 0; i < 3; ++i)
-                rig.Transfer.TimerEvent();
+                rig.Transfer.TimerEvent(0);
             RunFor(60);
             return q.Buttons & answer ? answer : 0;
         };
@@ -592,7 +592,7 @@ private Q_SLOTS:
         QVERIFY(rig.LoadDirectory());
         QVERIFY(rig.Transfer.StartTextExport({rig.Rows.at(0)}));
         rig.Transfer.SetOnOffLine(false);
-        rig.Transfer.TimerEvent();
+        rig.Transfer.TimerEvent(0);
         rig.Transfer.SetOnOffLine(true);
         QVERIFY(rig.Transfer.StartTextExport({rig.Rows.at(1)}));
         QVERIFY(rig.WaitWalkEnd());

@@ -47,7 +47,7 @@ public:
             Host.Settings().SetBool(MeasureFieldSetting(i), true);
         Transfer.LoadFieldSelection();
         Transfer.SetOnOffLine(true);
-        QObject::connect(&Ticker, &QTimer::timeout, [this] { Transfer.TimerEvent(); });
+        QObject::connect(&Ticker, &QTimer::timeout, [this] { Transfer.TimerEvent(0); });
         Ticker.start(20);
     }
     ~TRig() override { Ticker.stop(); }
