@@ -183,7 +183,7 @@ private Q_SLOTS:
         RunFor(100);
         QVERIFY(w->Core().History().size() >= samples);
 
-        if (const QByteArray dir = qgetenv("VENTROLAB_SCREENSHOTS"); !dir.isEmpty())
+        if (const QByteArray dir = qgetenv("VENTROLAB_SHOTS"); !dir.isEmpty())
             Screenshots(p, *w, QString::fromLocal8Bit(dir));
     }
 };

@@ -169,7 +169,7 @@ private Q_SLOTS:
         QCOMPARE(w->StatusText(), QStringLiteral("Fehler 3 beim Ausschalten von QT552V3"));
         QVERIFY(w->StatusAlarm());
 
-        if (const QByteArray dir = qgetenv("VENTROLAB_SCREENSHOTS"); !dir.isEmpty()) {
+        if (const QByteArray dir = qgetenv("VENTROLAB_SHOTS"); !dir.isEmpty()) {
             sim.Replug();
             QVERIFY(p.WaitOnline());
             p.Window->Settings().SetInt(QStringLiteral("General/ProgLang"), 1);

@@ -1,6 +1,6 @@
 // The measurement data window in the running program against the simulated instrument: the file list, the
 // pop-up menu, deleting through the question box, the deadline question, and a text export through the save
-// dialog. Also renders the window for a look (VENTROLAB_SCREENSHOTS=<folder>).
+// dialog. Also renders the window for a look (VENTROLAB_SHOTS=<folder>).
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -315,7 +315,7 @@ private Q_SLOTS:
         RunFor(50);
         const QImage image = p.Window->grab().toImage();
         QVERIFY(!image.isNull());
-        const QByteArray folder = qgetenv("VENTROLAB_SCREENSHOTS");
+        const QByteArray folder = qgetenv("VENTROLAB_SHOTS");
         if (!folder.isEmpty())
             QVERIFY(
                 image.save(QDir(QFile::decodeName(folder)).filePath(QStringLiteral("messwertdaten.png"))));

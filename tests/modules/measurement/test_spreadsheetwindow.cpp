@@ -1,6 +1,6 @@
 // The spreadsheet export from the running program (main window, measurement data window, the office plugin)
 // against the simulated instrument: the button, the save dialog's proposal, the saved workbook with its
-// chart, English texts. Also renders the window for a look (VENTROLAB_SCREENSHOTS=<folder>).
+// chart, English texts. Also renders the window for a look (VENTROLAB_SHOTS=<folder>).
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -125,7 +125,7 @@ private Q_SLOTS:
         QVERIFY(w->btnEXCEL->isEnabled());
         QVERIFY(!w->btnAbbruch->isVisible());
 
-        const QByteArray folder = qgetenv("VENTROLAB_SCREENSHOTS");
+        const QByteArray folder = qgetenv("VENTROLAB_SHOTS");
         if (!folder.isEmpty())
             QVERIFY(
                 FMain->grab().save(QDir(QFile::decodeName(folder)).filePath(QStringLiteral("excel.png"))));

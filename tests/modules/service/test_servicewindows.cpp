@@ -1,6 +1,6 @@
 // The text configuration and error memory windows in the running program (service mode) against the
 // simulated instrument: file dialogs, read-out through a template, sending a file, a failed line, the
-// error memory read, exported and cleared. With VENTROLAB_GRAB_DIR set, the windows are saved as pictures.
+// error memory read, exported and cleared. With VENTROLAB_SHOTS set, the windows are saved as pictures.
 #include "discovery.h"
 #include "language.h"
 #include "mainwindow.h"
@@ -75,7 +75,7 @@ public:
     }
     QString Messages() const { return Window->SysMeld().mem1->toPlainText(); }
     void Grab(QWidget* widget, const QString& name) {
-        const QString dir = qEnvironmentVariable("VENTROLAB_GRAB_DIR");
+        const QString dir = qEnvironmentVariable("VENTROLAB_SHOTS");
         if (!dir.isEmpty())
             widget->grab().save(QDir(dir).filePath(name));
     }
@@ -283,8 +283,8 @@ private Q_SLOTS:
 
     // Not a check: pictures of both windows in English, with long texts and an alarm, for a look.
     void pictures() {
-        if (qEnvironmentVariableIsEmpty("VENTROLAB_GRAB_DIR"))
-            QSKIP("VENTROLAB_GRAB_DIR not set");
+        if (qEnvironmentVariableIsEmpty("VENTROLAB_SHOTS"))
+            QSKIP("VENTROLAB_SHOTS not set");
         TServiceProgram p(300, "ProgLang=English\r\n");
         auto* tc = p.Open<Tftc>(6);
         QVERIFY(tc);
