@@ -128,11 +128,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             host.Answer = op & 1 ? TQuestion::Retry : TQuestion::Abort;
             if (op & 2)
                 transfer.Abort();
-            transfer.TimerEvent();
+            transfer.TimerEvent(50);
             break;
         default:
             transfer.SetOnOffLine(op & 1);
-            transfer.TimerEvent();
+            transfer.TimerEvent(50);
             break;
         }
         if (client.Rows.size() != transfer.Entries().size())

@@ -45,16 +45,16 @@ void ResetLanguage(TSettingsManager& settings) {
 }
 
 // What DumpTree shows of two trees (identifiers, captions, node types, shape) is the same; compared node by
-// node, without building the dump's texts.
+// node, without building the dump's texts. The class name tells a group (a failing dynamic_cast costs a
+// string comparison per base class).
 bool SameTree(const TSettingsNode& a, const TSettingsNode& b) {
-    if (a.identifier() != b.identifier() || a.caption() != b.caption() || a.ClassName() != b.ClassName())
+    const QString className = a.ClassName();
+    if (a.identifier() != b.identifier() || a.caption() != b.caption() || className != b.ClassName())
         return false;
-    const auto* groupA = dynamic_cast<const TGroupNode*>(&a);
-    const auto* groupB = dynamic_cast<const TGroupNode*>(&b);
-    if (!groupA || !groupB)
-        return !groupA && !groupB;
-    const auto& childrenA = groupA->children();
-    const auto& childrenB = groupB->children();
+    if (className != QLatin1String("TGroupNode"))
+        return true;
+    const auto& childrenA = static_cast<const TGroupNode&>(a).children();
+    const auto& childrenB = static_cast<const TGroupNode&>(b).children();
     if (childrenA.size() != childrenB.size())
         return false;
     for (size_t i = 0; i < childrenA.size(); ++i)

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang (ASan/UBSan) and runs each for the given seconds (default 600).
+# Builds the libFuzzer targets with clang (ASan/UBSan) and runs each for the given seconds (default 600);
+# 0 runs each only over its seeds and corpus (the test command does this, so every target keeps building).
 # Usage: scripts/fuzz.sh [seconds] [target...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,8 +20,9 @@ for t in "${targets[@]}"; do
   corpus=fuzz/corpus-$t; mkdir -p "$corpus"
   seeds=(); [[ -d fuzz/seeds/$t ]] && seeds=(fuzz/seeds/$t)
   echo "== $t ($secs s)"
+  limit=(-max_total_time="$secs"); ((secs > 0)) || limit=(-runs=0)
   # A finding in one target must not keep the others from running.
-  if ! "$build/bin/$t" -max_total_time="$secs" -print_final_stats=1 -artifact_prefix="$build/$t-" \
+  if ! "$build/bin/$t" "${limit[@]}" -print_final_stats=1 -artifact_prefix="$build/$t-" \
     "$corpus" "${seeds[@]}" >"$build/$t.log" 2>&1; then
     failed+=("$t")
   fi

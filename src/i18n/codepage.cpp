@@ -3,6 +3,9 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 constexpr char16_t kHighTable[32] = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
@@ -10,30 +13,75 @@ constexpr char16_t kHighTable[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
+// The code of a character from 0x80 up, or 0 when it has none.
 char EncodeChar(char16_t c) {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+    if (c >= 0xA0 && c <= 0xFF)
         return static_cast<char>(c);
     for (int i = 0; i < 32; ++i)
         if (kHighTable[i] == c)
             return static_cast<char>(0x80 + i);
-    return '?';
+    return 0;
+}
+
+// Whole files pass through the conversions: Qt converts the bulk as Latin-1, and only blocks of eight
+// characters (or bytes) that are not all ASCII are looked at one by one.
+constexpr qsizetype kBlock = 8;
+bool AsciiBlock(const char16_t* chars) {
+    quint64 a = 0;
+    quint64 b = 0;
+    std::memcpy(&a, chars, sizeof a);
+    std::memcpy(&b, chars + 4, sizeof b);
+    return ((a | b) & 0xFF80FF80FF80FF80ULL) == 0;
+}
+bool AsciiBlock(const char* bytes) {
+    quint64 a = 0;
+    std::memcpy(&a, bytes, sizeof a);
+    return (a & 0x8080808080808080ULL) == 0;
 }
 } // namespace
 
-QByteArray ToAnsi(const QString& text) {
-    QByteArray out;
-    out.reserve(text.size());
-    for (QChar c : text)
-        out.append(EncodeChar(c.unicode()));
+QByteArray ToAnsi(const QString& text, bool* lossless) {
+    QByteArray out = text.toLatin1();
+    char* bytes = out.data();
+    const auto* chars = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype size = text.size();
+    bool exact = true;
+    for (qsizetype i = 0; i < size;) {
+        if (size - i >= kBlock && AsciiBlock(chars + i)) {
+            i += kBlock;
+            continue;
+        }
+        const qsizetype end = std::min(size, i + kBlock);
+        for (; i < end; ++i) {
+            const char16_t c = chars[i];
+            if (c < 0x80)
+                continue;
+            const char code = EncodeChar(c);
+            exact = exact && code != 0;
+            bytes[i] = code != 0 ? code : '?';
+        }
+    }
+    if (lossless)
+        *lossless = exact;
     return out;
 }
 
 QString FromAnsi(const QByteArray& bytes) {
-    QString out;
-    out.reserve(bytes.size());
-    for (char b : bytes) {
-        const auto u = static_cast<unsigned char>(b);
-        out.append(QChar(u >= 0x80 && u < 0xA0 ? kHighTable[u - 0x80] : char16_t(u)));
+    QString out = QString::fromLatin1(bytes);
+    QChar* chars = out.data();
+    const char* in = bytes.constData();
+    const qsizetype size = bytes.size();
+    for (qsizetype i = 0; i < size;) {
+        if (size - i >= kBlock && AsciiBlock(in + i)) {
+            i += kBlock;
+            continue;
+        }
+        const qsizetype end = std::min(size, i + kBlock);
+        for (; i < end; ++i) {
+            const auto u = static_cast<unsigned char>(in[i]);
+            if (u >= 0x80 && u < 0xA0)
+                chars[i] = QChar(kHighTable[u - 0x80]);
+        }
     }
     return out;
 }

@@ -4,8 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
-// Characters without a Windows-1252 code become '?'.
-QByteArray ToAnsi(const QString& text);
+// Characters without a Windows-1252 code become '?'; lossless tells whether none did.
+QByteArray ToAnsi(const QString& text, bool* lossless = nullptr);
 QString FromAnsi(const QByteArray& bytes);
 // Decodes UTF-8, or Windows-1252 when the bytes are not valid UTF-8 (files written by older versions, or on
 // Windows); ansi tells which.

@@ -9,7 +9,11 @@
 #include <QDir>
 #include <QFile>
 
+#include <QStringDecoder>
+
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -17,7 +21,37 @@ QString FileError(const QString& fileName, const QString& error) {
     return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(fileName), error);
 }
 
-bool IsBlank(const QString& line) {
+// Names of sections and keys compare without regard to case. Names equal ignoring case have equal lengths,
+// which rules out most before comparing, and most that match are spelt the same.
+bool SameName(QStringView a, QStringView b) {
+    return a.size() == b.size() && (a == b || a.compare(b, Qt::CaseInsensitive) == 0);
+}
+
+// A bit that names equal ignoring case share, from their length and last character; a set of names is
+// the OR of their bits, so a name whose bit is missing from the set is none of them. Only ASCII folds
+// plainly (a few other characters fold to ASCII letters), so any other last character stands for all bits.
+quint64 NameBits(QStringView name) {
+    if (name.isEmpty())
+        return 0;
+    char16_t last = name.back().unicode();
+    if (last >= 0x80)
+        return ~quint64(0);
+    if (last >= u'A' && last <= u'Z')
+        last += u'a' - u'A';
+    return quint64(1) << ((quint64(name.size()) * 31 + last) & 63);
+}
+
+// Copies a line with its CR LF to out; gives the end.
+QChar* PutLine(QChar* out, QStringView line) {
+    if (!line.isEmpty())
+        std::memcpy(out, line.data(), size_t(line.size()) * sizeof(QChar));
+    out += line.size();
+    *out++ = u'\r';
+    *out++ = u'\n';
+    return out;
+}
+
+bool IsBlank(QStringView line) {
     return line.trimmed().isEmpty();
 }
 
@@ -70,44 +104,71 @@ QString DecodeText(const QByteArray& bytes, bool* ansi = nullptr, bool* bom = nu
 } // namespace
 
 void TMemIniFile::Clear() {
+    FSectionBits = 0;
     FSections.clear();
+    FLines.clear();
     FText.clear();
+    FStore.clear();
     FLastSection = -1;
     FAnsi = false;
     FBom = false;
 }
 
+TMemIniFile::TLine TMemIniFile::MakeLine(QStringView text) {
+    TLine line{text.data(), text.size()};
+    const QStringView trimmed = text.trimmed();
+    if (trimmed.startsWith(u';') || trimmed.startsWith(u'#'))
+        return line;
+    const qsizetype eq = text.indexOf(u'=');
+    if (eq <= 0)
+        return line;
+    const QStringView key = text.left(eq).trimmed();
+    if (key.isEmpty())
+        return line;
+    line.KeyLen = eq;
+    line.KeyFrom = key.data() - text.data();
+    line.KeySize = key.size();
+    return line;
+}
+
 void TMemIniFile::LoadFromBytes(const QByteArray& bytes) {
     Clear();
     FText = DecodeText(bytes, &FAnsi, &FBom);
-    const QString& text = FText;
+    const QStringView text(FText);
+    FLines.reserve(size_t(text.count(u'\n')) + 1);
+    // Line ends are found by Qt's own search, not char by char.
+    qsizetype nextCr = text.indexOf(u'\r');
+    qsizetype nextLf = text.indexOf(u'\n');
     qsizetype start = 0;
     while (start < text.size()) {
-        qsizetype end = start;
-        while (end < text.size() && text.at(end) != u'\r' && text.at(end) != u'\n')
-            ++end;
-        // A line refers into the text read instead of owning a copy; a write detaches it.
-        const QString line = QString::fromRawData(text.constData() + start, end - start);
+        if (nextCr >= 0 && nextCr < start)
+            nextCr = text.indexOf(u'\r', start);
+        if (nextLf >= 0 && nextLf < start)
+            nextLf = text.indexOf(u'\n', start);
+        qsizetype end = text.size();
+        if (nextCr >= 0)
+            end = nextCr;
+        if (nextLf >= 0 && nextLf < end)
+            end = nextLf;
+        const QStringView line = text.mid(start, end - start);
         start = end;
         if (start < text.size() && text.at(start) == u'\r')
             ++start;
         if (start < text.size() && text.at(start) == u'\n')
             ++start;
 
-        const QStringView trimmed = QStringView(line).trimmed();
+        const QStringView trimmed = line.trimmed();
         const qsizetype close = trimmed.indexOf(u']');
         if (trimmed.startsWith(u'[') && close > 0) {
-            FSections.append({trimmed.mid(1, close - 1).trimmed().toString(), true, line, {}});
+            AddSection(trimmed.mid(1, close - 1).trimmed(), true, line);
             continue;
         }
-        if (FSections.isEmpty())
-            FSections.append({QString(), false, QString(), {}});
-        TLine entry{line, 0};
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq > 0 && !trimmed.startsWith(u';') && !trimmed.startsWith(u'#') &&
-            !QStringView(line).left(eq).trimmed().isEmpty())
-            entry.KeyLen = eq;
-        FSections.last().Lines.append(std::move(entry));
+        if (FSections.empty())
+            AddSection(QStringView(), false, QStringView());
+        FLines.push_back(MakeLine(line));
+        TSection& section = FSections.back();
+        ++section.Count;
+        section.KeyBits |= NameBits(FLines.back().Key());
     }
 }
 
@@ -158,13 +219,12 @@ QString TMemIniFile::RefusalText(const QByteArray& bytes) {
     // Blank text is an empty file; anything else needs at least one line that opens a section.
     TMemIniFile ini;
     ini.LoadFromBytes(bytes);
-    bool blank = true;
-    for (const TSection& section : ini.FSections) {
+    for (const TSection& section : ini.FSections)
         if (section.HasHeader)
             return {};
-        for (const TLine& line : section.Lines)
-            blank = blank && IsBlank(line.Text);
-    }
+    bool blank = true;
+    for (const TLine& line : ini.FLines)
+        blank = blank && IsBlank(line.Text());
     if (blank)
         return {};
     return _(
@@ -174,32 +234,32 @@ QString TMemIniFile::RefusalText(const QByteArray& bytes) {
 
 QByteArray TMemIniFile::ToBytes() const {
     qsizetype size = 0;
-    for (const TSection& section : FSections) {
+    for (const TSection& section : FSections)
         if (section.HasHeader)
             size += section.Header.size() + 2;
-        for (const TLine& line : section.Lines)
-            size += line.Text.size() + 2;
-    }
-    QString text;
-    text.reserve(size);
-    const QLatin1String lineEnd("\r\n");
+    for (const TLine& line : FLines)
+        size += line.Size + 2;
+    QString text(size, Qt::Uninitialized);
+    QChar* out = text.data();
     for (const TSection& section : FSections) {
-        if (section.HasHeader) {
-            text += section.Header;
-            text += lineEnd;
-        }
-        for (const TLine& line : section.Lines) {
-            text += line.Text;
-            text += lineEnd;
-        }
+        if (section.HasHeader)
+            out = PutLine(out, section.Header);
+        for (qsizetype i = section.First; i < section.First + section.Count; ++i)
+            out = PutLine(out, FLines[size_t(i)].Text());
     }
     if (FAnsi) {
         // Windows-1252 only where it reads back as the same text: every character has a code there, and
         // the bytes pass neither for UTF-8 (as pure ASCII they are the same in both) nor begin like a
         // byte order mark.
-        const QByteArray ansi = ToAnsi(text);
-        if (DecodeText(ansi) == text)
-            return ansi;
+        bool lossless = false;
+        const QByteArray ansi = ToAnsi(text, &lossless);
+        if (lossless && !ansi.startsWith("\xEF\xBB\xBF")) {
+            // Bytes that are no UTF-8 are read as Windows-1252, which gives back exactly what was encoded.
+            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            const QString decoded = utf8.decode(ansi);
+            if (utf8.hasError() || DecodeText(ansi) == text)
+                return ansi;
+        }
     }
     return FBom ? "\xEF\xBB\xBF" + text.toUtf8() : text.toUtf8();
 }
@@ -212,34 +272,78 @@ bool TMemIniFile::SaveToFile(const QString& fileName, QString& errMsg) const {
     return false;
 }
 
-const TMemIniFile::TSection* TMemIniFile::FindSection(const QString& name) const {
+QStringView TMemIniFile::Keep(std::initializer_list<QStringView> parts) {
+    qsizetype size = 0;
+    for (QStringView part : parts)
+        size += part.size();
+    // A block shared with a copy of the file is never written to again: the copy's lines may use the rest.
+    if (FStore.empty() || FStore.back().Data.use_count() != 1 ||
+        FStore.back().Capacity - FStore.back().Size < size) {
+        constexpr qsizetype kBlockSize = 1024;
+        const qsizetype capacity = std::max(size, kBlockSize);
+        FStore.push_back({std::make_shared_for_overwrite<QChar[]>(size_t(capacity)), 0, capacity});
+    }
+    TTextBlock& block = FStore.back();
+    QChar* begin = block.Data.get() + block.Size;
+    QChar* out = begin;
+    for (QStringView part : parts) {
+        if (!part.isEmpty())
+            std::memcpy(out, part.data(), size_t(part.size()) * sizeof(QChar));
+        out += part.size();
+    }
+    block.Size += size;
+    return {begin, size};
+}
+
+qsizetype TMemIniFile::FindSectionIndex(QStringView name) const {
     // A tree reads and writes its keys section by section: the last section found is asked first. It is the
     // first of its name, since sections are only appended after it, and forgotten when one is removed.
-    const auto matches = [&](const TSection& section) {
-        return section.HasHeader && section.Name.compare(name, Qt::CaseInsensitive) == 0;
-    };
-    if (FLastSection >= 0 && FLastSection < FSections.size() && matches(FSections.at(FLastSection)))
-        return &FSections.at(FLastSection);
-    for (qsizetype i = 0; i < FSections.size(); ++i) {
-        if (matches(FSections.at(i))) {
+    const auto count = qsizetype(FSections.size());
+    const TSection* sections = FSections.data();
+    if (FLastSection >= 0 && FLastSection < count && sections[FLastSection].HasHeader &&
+        SameName(sections[FLastSection].Name, name))
+        return FLastSection;
+    if ((FSectionBits & NameBits(name)) == 0)
+        return -1;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (sections[i].HasHeader && SameName(sections[i].Name, name)) {
             FLastSection = i;
-            return &FSections.at(i);
+            return i;
         }
     }
-    return nullptr;
+    return -1;
 }
 
-TMemIniFile::TSection* TMemIniFile::FindSection(const QString& name) {
-    // Through the non-const list, so that a copy sharing the sections is detached before it is written.
-    const TSection* found = std::as_const(*this).FindSection(name);
-    return found ? &FSections[found - FSections.constData()] : nullptr;
+bool TMemIniFile::KeysUnique(const TSection& section) const {
+    if (section.Unique < 0) {
+        // Larger sections are not checked pair by pair; they are searched from their top.
+        constexpr qsizetype kMaxChecked = 64;
+        bool unique = section.Count <= kMaxChecked;
+        const TLine* lines = FLines.data() + section.First;
+        for (qsizetype i = 0; unique && i < section.Count; ++i)
+            for (qsizetype j = i + 1; unique && j < section.Count; ++j)
+                unique = lines[i].KeyLen == 0 || lines[j].KeyLen == 0 || !SameName(lines[i].Key(), lines[j].Key());
+        section.Unique = unique ? 1 : 0;
+    }
+    return section.Unique > 0;
 }
 
-qsizetype TMemIniFile::FindLine(const TSection& section, const QString& key) {
-    for (qsizetype i = 0; i < section.Lines.size(); ++i) {
-        const TLine& line = section.Lines.at(i);
-        if (line.KeyLen > 0 && line.Key().compare(key, Qt::CaseInsensitive) == 0)
+qsizetype TMemIniFile::FindLine(const TSection& section, QStringView key) const {
+    // Plain loops without lambdas: every key of a file is looked up here, and a capturing lambda that is not
+    // inlined costs a stack frame with poisoned guard zones under AddressSanitizer.
+    if ((section.KeyBits & NameBits(key)) == 0)
+        return -1;
+    const TLine* lines = FLines.data() + section.First;
+    const qsizetype next = section.Next;
+    if (next < section.Count && lines[next].KeyLen > 0 && SameName(lines[next].Key(), key) && KeysUnique(section)) {
+        section.Next = next + 1;
+        return next;
+    }
+    for (qsizetype i = 0; i < section.Count; ++i) {
+        if (lines[i].KeyLen > 0 && SameName(lines[i].Key(), key)) {
+            section.Next = i + 1;
             return i;
+        }
     }
     return -1;
 }
@@ -248,38 +352,42 @@ QStringList TMemIniFile::Sections() const {
     QStringList names;
     for (const TSection& section : FSections)
         if (section.HasHeader)
-            names.append(section.Name);
+            names.append(section.Name.toString());
     return names;
 }
 
 QStringList TMemIniFile::Keys(const QString& section) const {
     QStringList keys;
-    if (const TSection* found = FindSection(section))
-        for (const TLine& line : found->Lines)
-            if (line.KeyLen > 0)
-                keys.append(line.Key().toString());
+    const qsizetype found = FindSectionIndex(section);
+    if (found < 0)
+        return keys;
+    const TSection& s = FSections[size_t(found)];
+    for (qsizetype i = s.First; i < s.First + s.Count; ++i)
+        if (FLines[size_t(i)].KeyLen > 0)
+            keys.append(FLines[size_t(i)].Key().toString());
     return keys;
 }
 
 bool TMemIniFile::SectionExists(const QString& section) const {
-    return FindSection(section) != nullptr;
+    return FindSectionIndex(section) >= 0;
 }
 
 bool TMemIniFile::ValueExists(const QString& section, const QString& key) const {
-    return Value(section, key).has_value();
+    return FindEntry(section, key) != nullptr;
 }
 
 const TMemIniFile::TLine* TMemIniFile::FindEntry(const QString& section, const QString& key) const {
-    const TSection* found = FindSection(section);
-    if (!found)
+    const qsizetype found = FindSectionIndex(section);
+    if (found < 0)
         return nullptr;
-    const qsizetype i = FindLine(*found, key);
-    return i < 0 ? nullptr : &found->Lines.at(i);
+    const TSection& s = FSections[size_t(found)];
+    const qsizetype i = FindLine(s, key);
+    return i < 0 ? nullptr : &FLines[size_t(s.First + i)];
 }
 
 std::optional<QString> TMemIniFile::Value(const QString& section, const QString& key) const {
     if (const TLine* line = FindEntry(section, key))
-        return line->Value();
+        return line->ValueView().toString();
     return std::nullopt;
 }
 
@@ -301,41 +409,76 @@ void TMemIniFile::WriteString(const QString& section, const QString& key, const 
     WriteText(section, key, value);
 }
 
+void TMemIniFile::AddSection(QStringView name, bool hasHeader, QStringView header) {
+    TSection section;
+    section.Name = name;
+    section.HasHeader = hasHeader;
+    section.Header = header;
+    section.First = qsizetype(FLines.size());
+    // Lists grow in large steps: a file written from nothing gets its sections and lines one by one.
+    if (FSections.size() == FSections.capacity())
+        FSections.reserve(std::max<size_t>(16, FSections.size() * 2));
+    FSections.push_back(section);
+    if (hasHeader)
+        FSectionBits |= NameBits(name);
+}
+
+void TMemIniFile::InsertLine(qsizetype sectionIndex, qsizetype at, const TLine& line) {
+    TSection& section = FSections[size_t(sectionIndex)];
+    section.KeyBits |= NameBits(line.Key());
+    if (FLines.size() == FLines.capacity())
+        FLines.reserve(std::max<size_t>(64, FLines.size() * 2));
+    FLines.insert(FLines.begin() + section.First + at, line);
+    ++section.Count;
+    for (size_t i = size_t(sectionIndex) + 1; i < FSections.size(); ++i)
+        ++FSections[i].First;
+}
+
+void TMemIniFile::RemoveLines(qsizetype from, qsizetype count) {
+    FLines.erase(FLines.begin() + from, FLines.begin() + from + count);
+    for (TSection& section : FSections) {
+        if (section.First >= from + count) {
+            section.First -= count;
+        } else if (section.First + section.Count > from) {
+            section.Count -= count;
+            section.Unique = -1; // a key that stood behind a removed equal one counts now
+        }
+    }
+}
+
 void TMemIniFile::WriteText(const QString& section, const QString& key, QStringView value) {
     if (HasLineBreak(value)) {
         const QString oneLine = OneLine(value);
         WriteText(section, key, oneLine);
         return;
     }
-    TSection* found = FindSection(section);
-    if (!found) {
-        if (!FSections.isEmpty()) {
-            TSection& last = FSections.last();
-            if (last.Lines.isEmpty() ? last.HasHeader : !IsBlank(last.Lines.last().Text))
-                last.Lines.append({QString(), 0});
+    qsizetype found = FindSectionIndex(section);
+    if (found < 0) {
+        if (!FSections.empty()) {
+            const TSection& last = FSections.back();
+            if (last.Count == 0 ? last.HasHeader : !IsBlank(FLines[size_t(last.First + last.Count - 1)].Text()))
+                InsertLine(qsizetype(FSections.size()) - 1, last.Count, TLine());
         }
-        FSections.append({section, true, QLatin1Char('[') + section + QLatin1Char(']'), {}});
-        FLastSection = FSections.size() - 1;
-        found = &FSections.last();
+        const QStringView header = Keep({u"[", section, u"]"});
+        AddSection(header.mid(1, section.size()), true, header);
+        found = qsizetype(FSections.size()) - 1;
+        FLastSection = found;
     }
-    const qsizetype i = FindLine(*found, key);
+    const TSection& s = FSections[size_t(found)];
+    const qsizetype i = FindLine(s, key);
     if (i >= 0) {
-        TLine& line = found->Lines[i];
+        TLine& line = FLines[size_t(s.First + i)];
         if (line.ValueView() != value) {
-            line.Text.truncate(line.KeyLen + 1);
-            line.Text += value;
+            const TLine old = line;
+            line.Size = old.KeyLen + 1 + value.size();
+            line.Data = Keep({old.Text().left(old.KeyLen + 1), value}).data();
         }
         return;
     }
-    qsizetype at = found->Lines.size();
-    while (at > 0 && IsBlank(found->Lines.at(at - 1).Text))
+    qsizetype at = s.Count;
+    while (at > 0 && IsBlank(FLines[size_t(s.First + at - 1)].Text()))
         --at;
-    QString text;
-    text.reserve(key.size() + 1 + value.size());
-    text += key;
-    text += u'=';
-    text += value;
-    found->Lines.insert(at, {text, key.size()});
+    InsertLine(found, at, MakeLine(Keep({key, u"=", value})));
 }
 
 void TMemIniFile::WriteInteger(const QString& section, const QString& key, int value) {
@@ -353,23 +496,37 @@ void TMemIniFile::WriteFloat(const QString& section, const QString& key, long do
 }
 
 void TMemIniFile::EndSectionsWithBlankLine() {
-    for (TSection& section : FSections)
-        if (section.HasHeader && (section.Lines.isEmpty() || !IsBlank(section.Lines.last().Text)))
-            section.Lines.append({QString(), 0});
+    std::vector<TLine> lines;
+    lines.reserve(FLines.size() + FSections.size());
+    for (TSection& section : FSections) {
+        const qsizetype first = qsizetype(lines.size());
+        lines.insert(lines.end(), FLines.begin() + section.First, FLines.begin() + section.First + section.Count);
+        if (section.HasHeader && (section.Count == 0 || !IsBlank(lines.back().Text())))
+            lines.push_back(TLine());
+        section.First = first;
+        section.Count = qsizetype(lines.size()) - first;
+    }
+    FLines = std::move(lines);
 }
 
 void TMemIniFile::DeleteKey(const QString& section, const QString& key) {
-    if (TSection* found = FindSection(section)) {
-        const qsizetype i = FindLine(*found, key);
-        if (i >= 0)
-            found->Lines.removeAt(i);
-    }
+    const qsizetype found = FindSectionIndex(section);
+    if (found < 0)
+        return;
+    const TSection& s = FSections[size_t(found)];
+    const qsizetype i = FindLine(s, key);
+    if (i >= 0)
+        RemoveLines(s.First + i, 1);
 }
 
 void TMemIniFile::EraseSection(const QString& section) {
-    for (qsizetype i = 0; i < FSections.size(); ++i) {
-        if (FSections.at(i).HasHeader && FSections.at(i).Name.compare(section, Qt::CaseInsensitive) == 0) {
-            FSections.removeAt(i);
+    for (size_t i = 0; i < FSections.size(); ++i) {
+        const TSection& s = FSections[i];
+        if (s.HasHeader && SameName(s.Name, section)) {
+            const qsizetype from = s.First;
+            const qsizetype count = s.Count;
+            FSections.erase(FSections.begin() + qsizetype(i));
+            RemoveLines(from, count);
             FLastSection = -1;
             return;
         }
@@ -377,32 +534,34 @@ void TMemIniFile::EraseSection(const QString& section) {
 }
 
 bool ParseIniInteger(QStringView text, int& value) {
+    // Every integer of a file passes here: plain pointer steps, no view arithmetic.
     const QStringView t = text.trimmed();
-    qsizetype i = 0;
+    const QChar* c = t.data();
+    const QChar* const end = c + t.size();
     bool negative = false;
-    if (i < t.size() && (t.at(i) == u'+' || t.at(i) == u'-'))
-        negative = t.at(i++) == u'-';
+    if (c != end && (*c == u'+' || *c == u'-'))
+        negative = *c++ == u'-';
     int base = 10;
-    if (t.mid(i, 2).compare(QLatin1String("0x"), Qt::CaseInsensitive) == 0) {
+    if (end - c >= 2 && *c == u'0' && (c[1] == u'x' || c[1] == u'X')) {
         base = 16;
-        i += 2;
-    } else if (i < t.size() && t.at(i) == u'$') {
+        c += 2;
+    } else if (c != end && *c == u'$') {
         base = 16;
-        ++i;
+        ++c;
     }
-    if (i >= t.size())
+    if (c == end)
         return false;
     constexpr qint64 kLimit = qint64(std::numeric_limits<int>::max()) + 1;
     qint64 magnitude = 0;
-    for (; i < t.size(); ++i) {
-        const char16_t c = t.at(i).unicode();
+    for (; c != end; ++c) {
+        const char16_t u = c->unicode();
         int digit = 0;
-        if (c >= u'0' && c <= u'9')
-            digit = c - u'0';
-        else if (base == 16 && c >= u'a' && c <= u'f')
-            digit = c - u'a' + 10;
-        else if (base == 16 && c >= u'A' && c <= u'F')
-            digit = c - u'A' + 10;
+        if (u >= u'0' && u <= u'9')
+            digit = u - u'0';
+        else if (base == 16 && u >= u'a' && u <= u'f')
+            digit = u - u'a' + 10;
+        else if (base == 16 && u >= u'A' && u <= u'F')
+            digit = u - u'A' + 10;
         else
             return false;
         magnitude = magnitude * base + digit;

@@ -6,26 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
-
-// The file's lines, kept apart from the class only so that lists of them move by memcpy when they grow.
-namespace IniDetail {
-struct TLine {
-    QString Text;         // as read, or as last written
-    qsizetype KeyLen = 0; // length of the key part; 0 for a line that is no entry
-    QStringView Key() const { return QStringView(Text).left(KeyLen).trimmed(); }
-    QString Value() const { return Text.mid(KeyLen + 1); }
-    QStringView ValueView() const { return QStringView(Text).mid(KeyLen + 1); }
-};
-struct TSection {
-    QString Name;
-    bool HasHeader = true; // false only for the lines before the first section
-    QString Header;
-    QList<TLine> Lines;
-};
-} // namespace IniDetail
-Q_DECLARE_TYPEINFO(IniDetail::TLine, Q_RELOCATABLE_TYPE);
-Q_DECLARE_TYPEINFO(IniDetail::TSection, Q_RELOCATABLE_TYPE);
+#include <vector>
 
 // Loads a whole INI file, reads and changes entries in memory and writes the whole file back.
 // Unknown sections, keys, comments and blank lines survive a load and save unchanged and in place;
@@ -80,21 +63,64 @@ public:
     void EraseSection(const QString& section);
 
 private:
-    using TLine = IniDetail::TLine;
-    using TSection = IniDetail::TSection;
+    // A line is a view of text the file holds (the text read, or its store of written text), so reading,
+    // copying and rewriting a file move no characters around and allocate little.
+    struct TLine {
+        const QChar* Data = nullptr;
+        qsizetype Size = 0;
+        qsizetype KeyLen = 0;  // length of the part before "="; 0 for a line that is no entry
+        qsizetype KeyFrom = 0; // the key without the blanks around it
+        qsizetype KeySize = 0;
+        QStringView Text() const { return {Data, Size}; }
+        QStringView Key() const { return {Data + KeyFrom, KeySize}; }
+        // Only for an entry, which has its "=" at KeyLen.
+        QStringView ValueView() const { return {Data + KeyLen + 1, Size - KeyLen - 1}; }
+    };
+    // The file's lines are one list; a section is the range of them below its header.
+    struct TSection {
+        QStringView Name;
+        bool HasHeader = true; // false only for the lines before the first section
+        QStringView Header;
+        qsizetype First = 0;
+        qsizetype Count = 0;
+        // A tree reads and writes a section's keys in the order they stand: the line after the last one
+        // found is tried first. It is taken only when no two keys of the section are equal, since the
+        // first of equal keys is the one that counts (-1: not known yet).
+        mutable qsizetype Next = 0;
+        mutable qint8 Unique = -1;
+        // NameBits of every key in the section: a key whose bit is missing is not there.
+        quint64 KeyBits = 0;
+    };
+    // Written text: blocks that only grow and are never moved. A copy of the file shares them, and then
+    // neither writes to a shared block again, so a line keeps its text as long as any copy needs it.
+    struct TTextBlock {
+        std::shared_ptr<QChar[]> Data;
+        qsizetype Size = 0;
+        qsizetype Capacity = 0;
+    };
 
-    const TSection* FindSection(const QString& name) const;
-    TSection* FindSection(const QString& name);
-    static qsizetype FindLine(const TSection& section, const QString& key);
+    qsizetype FindSectionIndex(QStringView name) const;
+    qsizetype FindLine(const TSection& section, QStringView key) const;
+    bool KeysUnique(const TSection& section) const;
     const TLine* FindEntry(const QString& section, const QString& key) const;
     // The message (with a %s for the file name) why bytes are no INI file; empty when they are one.
     static QString RefusalText(const QByteArray& bytes);
     void WriteText(const QString& section, const QString& key, QStringView value);
+    // The parts one after another, kept in the store.
+    QStringView Keep(std::initializer_list<QStringView> parts);
+    static TLine MakeLine(QStringView text);
+    void InsertLine(qsizetype sectionIndex, qsizetype at, const TLine& line);
+    void AddSection(QStringView name, bool hasHeader, QStringView header);
+    void RemoveLines(qsizetype from, qsizetype count);
 
-    QList<TSection> FSections;
+    // NameBits of every section name.
+    quint64 FSectionBits = 0;
+    std::vector<TSection> FSections;
+    std::vector<TLine> FLines;
     // The text as read: unchanged lines refer into it, so it is never changed while they exist (a copy of
     // the file shares it, which keeps it alive as long as any copy's lines need it).
     QString FText;
+    std::vector<TTextBlock> FStore;
     mutable qsizetype FLastSection = -1;
     bool FAnsi = false; // read as Windows-1252
     bool FBom = false;  // read with a UTF-8 byte order mark

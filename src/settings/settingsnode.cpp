@@ -231,8 +231,9 @@ bool TValueNode::SetFloat(long double, QString&, int, int) {
     Fail(TSettingsMsg::CannotSetType, {kTypeFloat});
 }
 
-QString TValueNode::ParentSection() const {
-    return parent() ? parent()->ToString() : QString();
+const QString& TValueNode::ParentSection() const {
+    static const QString kNone;
+    return parent() ? parent()->ToString() : kNone;
 }
 
 long double TValueNode::ReadFloatEntry(const TMemIniFile& ini, const QString& section, const QString& key,

@@ -178,7 +178,7 @@ public:
 
 protected:
     // The INI section of a single value: the parent group's path.
-    QString ParentSection() const;
+    const QString& ParentSection() const;
     // A float entry: def when missing; raises naming the text and section/key when it does not parse.
     long double ReadFloatEntry(const TMemIniFile& ini, const QString& section, const QString& key,
                                long double def) const;

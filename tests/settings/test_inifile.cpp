@@ -105,6 +105,29 @@ private Q_SLOTS:
         QVERIFY(!ini.ValueExists("B", "One"));
     }
 
+    // Keys are looked for after the last one found first; that shortcut must never pass over the first of
+    // two equal keys, also not after one of them is deleted or new keys are added.
+    void lookupsInAnyOrderFindTheFirstKey() {
+        TMemIniFile ini;
+        ini.LoadFromBytes("[S]\na=1\nA=2\nb=3\n[T]\nx=1\ny=2\nz=3\n");
+        const struct {
+            const char* Section;
+            const char* Key;
+            const char* Value;
+        } reads[] = {{"S", "a", "1"}, {"S", "A", "1"}, {"S", "b", "3"}, {"S", "a", "1"}, {"S", "b", "3"},
+                     {"S", "A", "1"}, {"t", "x", "1"}, {"t", "y", "2"}, {"t", "z", "3"}, {"t", "x", "1"},
+                     {"t", "z", "3"}, {"t", "y", "2"}};
+        for (const auto& read : reads)
+            QCOMPARE(ini.ReadString(read.Section, read.Key, {}), read.Value);
+        ini.DeleteKey("S", "a");
+        QCOMPARE(ini.ReadString("S", "b", {}), "3");
+        QCOMPARE(ini.ReadString("S", "a", {}), "2");
+        ini.WriteString("S", "c", "4");
+        ini.WriteString("S", "a", "5");
+        QCOMPARE(ini.ReadString("S", "c", {}), "4");
+        QCOMPARE(ini.ToBytes(), QByteArray("[S]\r\nA=5\r\nb=3\r\nc=4\r\n[T]\r\nx=1\r\ny=2\r\nz=3\r\n"));
+    }
+
     // Lines refer into the text read: a copy must stay whole when the original is reloaded, written or gone,
     // and a value read out must outlive the file (AddressSanitizer sees any stale reference).
     void copiesOutliveTheOriginal() {
