@@ -19,10 +19,11 @@ failed=()
 for t in "${targets[@]}"; do
   corpus=fuzz/corpus-$t; mkdir -p "$corpus"
   seeds=(); [[ -d fuzz/seeds/$t ]] && seeds=(fuzz/seeds/$t)
+  dict=(); [[ -f fuzz/dicts/$t.dict ]] && dict=(-dict=fuzz/dicts/$t.dict)
   echo "== $t ($secs s)"
   limit=(-max_total_time="$secs"); ((secs > 0)) || limit=(-runs=0)
   # A finding in one target must not keep the others from running.
-  if ! "$build/bin/$t" "${limit[@]}" -print_final_stats=1 -artifact_prefix="$build/$t-" \
+  if ! "$build/bin/$t" "${limit[@]}" "${dict[@]}" -print_final_stats=1 -artifact_prefix="$build/$t-" \
     "$corpus" "${seeds[@]}" >"$build/$t.log" 2>&1; then
     failed+=("$t")
   fi
