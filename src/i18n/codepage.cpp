@@ -38,29 +38,33 @@ bool AsciiBlock(const char* bytes) {
     std::memcpy(&a, bytes, sizeof a);
     return (a & 0x8080808080808080ULL) == 0;
 }
+// Calls visit with the index of every element of the blocks that are not all ASCII.
+template <typename Char, typename Visit>
+void VisitNonAsciiBlocks(const Char* data, qsizetype size, Visit visit) {
+    for (qsizetype i = 0; i < size;) {
+        if (size - i >= kBlock && AsciiBlock(data + i)) {
+            i += kBlock;
+            continue;
+        }
+        for (const qsizetype end = std::min(size, i + kBlock); i < end; ++i)
+            visit(i);
+    }
+}
 } // namespace
 
 QByteArray ToAnsi(const QString& text, bool* lossless) {
     QByteArray out = text.toLatin1();
     char* bytes = out.data();
     const auto* chars = reinterpret_cast<const char16_t*>(text.constData());
-    const qsizetype size = text.size();
     bool exact = true;
-    for (qsizetype i = 0; i < size;) {
-        if (size - i >= kBlock && AsciiBlock(chars + i)) {
-            i += kBlock;
-            continue;
-        }
-        const qsizetype end = std::min(size, i + kBlock);
-        for (; i < end; ++i) {
-            const char16_t c = chars[i];
-            if (c < 0x80)
-                continue;
-            const char code = EncodeChar(c);
-            exact = exact && code != 0;
-            bytes[i] = code != 0 ? code : '?';
-        }
-    }
+    VisitNonAsciiBlocks(chars, text.size(), [&](qsizetype i) {
+        const char16_t c = chars[i];
+        if (c < 0x80)
+            return;
+        const char code = EncodeChar(c);
+        exact = exact && code != 0;
+        bytes[i] = code != 0 ? code : '?';
+    });
     if (lossless)
         *lossless = exact;
     return out;
@@ -70,19 +74,11 @@ QString FromAnsi(const QByteArray& bytes) {
     QString out = QString::fromLatin1(bytes);
     QChar* chars = out.data();
     const char* in = bytes.constData();
-    const qsizetype size = bytes.size();
-    for (qsizetype i = 0; i < size;) {
-        if (size - i >= kBlock && AsciiBlock(in + i)) {
-            i += kBlock;
-            continue;
-        }
-        const qsizetype end = std::min(size, i + kBlock);
-        for (; i < end; ++i) {
-            const auto u = static_cast<unsigned char>(in[i]);
-            if (u >= 0x80 && u < 0xA0)
-                chars[i] = QChar(kHighTable[u - 0x80]);
-        }
-    }
+    VisitNonAsciiBlocks(in, bytes.size(), [&](qsizetype i) {
+        const auto u = static_cast<unsigned char>(in[i]);
+        if (u >= 0x80 && u < 0xA0)
+            chars[i] = QChar(kHighTable[u - 0x80]);
+    });
     return out;
 }
 
