@@ -478,7 +478,12 @@ void TMemIniFile::WriteText(const QString& section, const QString& key, QStringV
     qsizetype at = s.Count;
     while (at > 0 && IsBlank(FLines[size_t(s.First + at - 1)].Text()))
         --at;
-    InsertLine(found, at, MakeLine(Keep({key, u"=", value})));
+    // The line is an entry of this key even where a file read back would take it for something else (a key
+    // that begins like a comment): while the file is in memory, the key written is the key found.
+    const QStringView text = Keep({key, u"=", value});
+    const QStringView trimmedKey = text.left(key.size()).trimmed();
+    TLine line{text.data(), text.size(), key.size(), trimmedKey.data() - text.data(), trimmedKey.size()};
+    InsertLine(found, at, line);
 }
 
 void TMemIniFile::WriteInteger(const QString& section, const QString& key, int value) {

@@ -125,7 +125,12 @@ private Q_SLOTS:
         ini.WriteString("S", "c", "4");
         ini.WriteString("S", "a", "5");
         QCOMPARE(ini.ReadString("S", "c", {}), "4");
-        QCOMPARE(ini.ToBytes(), QByteArray("[S]\r\nA=5\r\nb=3\r\nc=4\r\n[T]\r\nx=1\r\ny=2\r\nz=3\r\n"));
+        // A written key is found again while the file is in memory, even one that reads back as a comment.
+        ini.WriteString("T", ";note", "1");
+        ini.WriteString("T", ";note", "2");
+        QCOMPARE(ini.ReadString("T", ";note", {}), "2");
+        QCOMPARE(ini.ToBytes(),
+                 QByteArray("[S]\r\nA=5\r\nb=3\r\nc=4\r\n[T]\r\nx=1\r\ny=2\r\nz=3\r\n;note=2\r\n"));
     }
 
     // Lines refer into the text read: a copy must stay whole when the original is reloaded, written or gone,
