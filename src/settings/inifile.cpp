@@ -32,7 +32,7 @@ bool SameName(QStringView a, QStringView b) {
 // plainly (a few other characters fold to ASCII letters), so any other last character stands for all bits.
 quint64 NameBits(QStringView name) {
     if (name.isEmpty())
-        return 0;
+        return 1; // an empty name is a name too ("[]")
     char16_t last = name.back().unicode();
     if (last >= 0x80)
         return ~quint64(0);
@@ -426,6 +426,9 @@ void TMemIniFile::AddSection(QStringView name, bool hasHeader, QStringView heade
 void TMemIniFile::InsertLine(qsizetype sectionIndex, qsizetype at, const TLine& line) {
     TSection& section = FSections[size_t(sectionIndex)];
     section.KeyBits |= NameBits(line.Key());
+    // A key written with blanks around it was not compared in its trimmed form before it was added.
+    if (line.KeySize != line.KeyLen)
+        section.Unique = -1;
     if (FLines.size() == FLines.capacity())
         FLines.reserve(std::max<size_t>(64, FLines.size() * 2));
     FLines.insert(FLines.begin() + section.First + at, line);

@@ -131,6 +131,15 @@ private Q_SLOTS:
         QCOMPARE(ini.ReadString("T", ";note", {}), "2");
         QCOMPARE(ini.ToBytes(),
                  QByteArray("[S]\r\nA=5\r\nb=3\r\nc=4\r\n[T]\r\nx=1\r\ny=2\r\nz=3\r\n;note=2\r\n"));
+
+        // A key written with blanks around it is a second "b" once trimmed; the first stays the one found.
+        TMemIniFile blanks;
+        blanks.LoadFromBytes("[]\nb=1\n");
+        QCOMPARE(blanks.ReadString("", "b", {}), "1");
+        blanks.WriteString("", "b ", "2");
+        QCOMPARE(blanks.ReadString("", "b", {}), "1");
+        QCOMPARE(blanks.ReadString("", "b", {}), "1");
+        QCOMPARE(blanks.ToBytes(), QByteArray("[]\r\nb=1\r\nb =2\r\n"));
     }
 
     // Lines refer into the text read: a copy must stay whole when the original is reloaded, written or gone,
