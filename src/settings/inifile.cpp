@@ -9,8 +9,6 @@
 #include <QDir>
 #include <QFile>
 
-#include <QStringDecoder>
-
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -186,17 +184,17 @@ bool TMemIniFile::LoadFromFile(const QString& fileName, QString& errMsg, bool* r
     }
     // Checked before reading: a huge file would cost its size several times over in memory.
     QString refusal;
-    QByteArray bytes;
+    TMemIniFile read;
     if (file.size() > MaxFileSize) {
         refusal = _("Die Datei %s ist größer als 4 MiB und keine Konfigurationsdatei; sie wird weder gelesen "
                     "noch überschrieben");
     } else {
-        bytes = file.readAll();
+        const QByteArray bytes = file.readAll();
         if (file.error() != QFileDevice::NoError) {
             errMsg = FileError(fileName, file.errorString());
             return false;
         }
-        refusal = RefusalText(bytes);
+        refusal = RefusalText(bytes, read);
     }
     if (!refusal.isEmpty()) {
         errMsg = FormatText(refusal, {QDir::toNativeSeparators(fileName)});
@@ -204,11 +202,11 @@ bool TMemIniFile::LoadFromFile(const QString& fileName, QString& errMsg, bool* r
             *refused = true;
         return false;
     }
-    LoadFromBytes(bytes);
+    *this = std::move(read);
     return true;
 }
 
-QString TMemIniFile::RefusalText(const QByteArray& bytes) {
+QString TMemIniFile::RefusalText(const QByteArray& bytes, TMemIniFile& ini) {
     for (char c : bytes) {
         const auto u = static_cast<unsigned char>(c);
         if (u < 32 && u != '\t' && u != '\r' && u != '\n')
@@ -217,7 +215,6 @@ QString TMemIniFile::RefusalText(const QByteArray& bytes) {
                 "weder gelesen noch überschrieben");
     }
     // Blank text is an empty file; anything else needs at least one line that opens a section.
-    TMemIniFile ini;
     ini.LoadFromBytes(bytes);
     for (const TSection& section : ini.FSections)
         if (section.HasHeader)
@@ -253,13 +250,8 @@ QByteArray TMemIniFile::ToBytes() const {
         // byte order mark.
         bool lossless = false;
         const QByteArray ansi = ToAnsi(text, &lossless);
-        if (lossless && !ansi.startsWith("\xEF\xBB\xBF")) {
-            // Bytes that are no UTF-8 are read as Windows-1252, which gives back exactly what was encoded.
-            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-            const QString decoded = utf8.decode(ansi);
-            if (utf8.hasError() || DecodeText(ansi) == text)
-                return ansi;
-        }
+        if (lossless && DecodeText(ansi) == text)
+            return ansi;
     }
     return FBom ? "\xEF\xBB\xBF" + text.toUtf8() : text.toUtf8();
 }

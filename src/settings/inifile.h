@@ -103,8 +103,9 @@ private:
     qsizetype FindLine(const TSection& section, QStringView key) const;
     bool KeysUnique(const TSection& section) const;
     const TLine* FindEntry(const QString& section, const QString& key) const;
-    // The message (with a %s for the file name) why bytes are no INI file; empty when they are one.
-    static QString RefusalText(const QByteArray& bytes);
+    // The message (with a %s for the file name) why bytes are no INI file; empty when they are one, which
+    // ini then holds (read once, not again after the check).
+    static QString RefusalText(const QByteArray& bytes, TMemIniFile& ini);
     void WriteText(const QString& section, const QString& key, QStringView value);
     // The parts one after another, kept in the store.
     QStringView Keep(std::initializer_list<QStringView> parts);

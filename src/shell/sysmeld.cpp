@@ -36,8 +36,9 @@ void AppendRtfChar(QByteArray& out, QChar c) {
     } else if (code < 0x20 || code == QChar::ObjectReplacementCharacter) {
         // Control characters and embedded objects have no text to save.
     } else {
-        const QByteArray ansi = ToAnsi(QString(c));
-        if (ansi != "?")
+        bool lossless = false;
+        const QByteArray ansi = ToAnsi(QString(c), &lossless);
+        if (lossless)
             out += "\\'" + ansi.toHex();
         else
             out += "\\u" + QByteArray::number(qint16(code)) + '?';

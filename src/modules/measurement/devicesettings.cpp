@@ -354,7 +354,9 @@ bool TDeviceSettings::SendPassword(const char* prefix, const QString& password, 
         return false;
     }
     // A character the instrument's code page lacks would go out as "?" and set another password.
-    if (FromAnsi(ToAnsi(password)) != password) {
+    bool lossless = false;
+    ToAnsi(password, &lossless);
+    if (!lossless) {
         Alarm(_("Das Passwort enthält Zeichen, die das Gerät nicht kennt."));
         return false;
     }

@@ -53,10 +53,10 @@ bool IsTransmittable(const QString& command) {
         const char16_t u = c.unicode();
         if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0))
             return false;
-        if (u != u'?' && ToAnsi(QString(c)) == "?")
-            return false;
     }
-    return true;
+    bool lossless = false;
+    ToAnsi(command, &lossless);
+    return lossless;
 }
 
 QStringList SplitLines(const QString& text) {
