@@ -30,11 +30,15 @@ void BuildTree(TSettingsManager& settings) {
 // Building the catalogue costs more than reading an input, so both trees are built once. Reading sets every
 // node from its entry or, when the entry is missing, to its default; only the language keeps its value, so it
 // is set back before each input and nothing of an earlier input reaches the next. (A read that stops at a bad
-// float leaves the tree half read, but the input ends there.)
-struct TTrees {
+// float leaves the tree half read, but the input ends there.) The files are kept as well: loading one starts
+// it afresh and only keeps the memory it already has, as a program that reloads its configuration does.
+struct TState {
     TSettingsManager Settings;
     TSettingsManager Again;
-    TTrees() {
+    TMemIniFile Ini;
+    TMemIniFile Copy;
+    TMemIniFile Reread;
+    TState() {
         BuildTree(Settings);
         BuildTree(Again);
     }
@@ -65,16 +69,16 @@ bool SameTree(const TSettingsNode& a, const TSettingsNode& b) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static TTrees trees;
-    TMemIniFile ini;
-    ini.LoadFromBytes(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    static TState state;
+    TMemIniFile& ini = state.Ini;
+    ini.LoadFromBytes(QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size)));
     const QByteArray text = ini.ToBytes();
-    TMemIniFile copy;
+    TMemIniFile& copy = state.Copy;
     copy.LoadFromBytes(text);
     if (copy.ToBytes() != text)
         std::abort();
 
-    TSettingsManager& settings = trees.Settings;
+    TSettingsManager& settings = state.Settings;
     ResetLanguage(settings);
     QString errMsg;
     if (!settings.ReadFromIni(ini, errMsg)) {
@@ -85,9 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     settings.SaveToIni(ini);
     const QByteArray written = ini.ToBytes();
 
-    TMemIniFile reread;
+    TMemIniFile& reread = state.Reread;
     reread.LoadFromBytes(written);
-    TSettingsManager& again = trees.Again;
+    TSettingsManager& again = state.Again;
     ResetLanguage(again);
     if (!again.ReadFromIni(reread, errMsg))
         std::abort();

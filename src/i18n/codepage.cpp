@@ -1,7 +1,6 @@
 // Windows-1252 differs from Latin-1 only in 0x80..0x9F; the undefined codes there map through unchanged.
 #include "codepage.h"
 
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <cstring>
@@ -23,24 +22,24 @@ char EncodeChar(char16_t c) {
     return 0;
 }
 
-// Whole files pass through the conversions: Qt converts the bulk as Latin-1, and only blocks of eight
-// characters (or bytes) that are not all ASCII are looked at one by one.
-constexpr qsizetype kBlock = 8;
+// Whole files pass through the conversions: Qt converts the bulk as Latin-1, and only blocks of 32 bytes
+// that are not all ASCII are looked at one by one.
+constexpr qsizetype kBlockBytes = 32;
+bool AsciiBlock(const void* block, quint64 mask) {
+    quint64 words[kBlockBytes / 8];
+    std::memcpy(words, block, sizeof words);
+    return ((words[0] | words[1] | words[2] | words[3]) & mask) == 0;
+}
 bool AsciiBlock(const char16_t* chars) {
-    quint64 a = 0;
-    quint64 b = 0;
-    std::memcpy(&a, chars, sizeof a);
-    std::memcpy(&b, chars + 4, sizeof b);
-    return ((a | b) & 0xFF80FF80FF80FF80ULL) == 0;
+    return AsciiBlock(chars, 0xFF80FF80FF80FF80ULL);
 }
 bool AsciiBlock(const char* bytes) {
-    quint64 a = 0;
-    std::memcpy(&a, bytes, sizeof a);
-    return (a & 0x8080808080808080ULL) == 0;
+    return AsciiBlock(bytes, 0x8080808080808080ULL);
 }
 // Calls visit with the index of every element of the blocks that are not all ASCII.
 template <typename Char, typename Visit>
 void VisitNonAsciiBlocks(const Char* data, qsizetype size, Visit visit) {
+    constexpr qsizetype kBlock = kBlockBytes / qsizetype(sizeof(Char));
     for (qsizetype i = 0; i < size;) {
         if (size - i >= kBlock && AsciiBlock(data + i)) {
             i += kBlock;
@@ -83,11 +82,9 @@ QString FromAnsi(const QByteArray& bytes) {
 }
 
 QString DecodeUtf8OrAnsi(const QByteArray& bytes, bool* ansi) {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
+    // Qt's check decides exactly as its decoder does, without building a text that may be thrown away.
+    const bool utf8 = bytes.isValidUtf8();
     if (ansi)
-        *ansi = utf8.hasError();
-    if (!utf8.hasError())
-        return text;
-    return FromAnsi(bytes);
+        *ansi = !utf8;
+    return utf8 ? QString::fromUtf8(bytes) : FromAnsi(bytes);
 }

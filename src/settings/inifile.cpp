@@ -25,18 +25,23 @@ bool SameName(QStringView a, QStringView b) {
     return a.size() == b.size() && (a == b || a.compare(b, Qt::CaseInsensitive) == 0);
 }
 
-// A bit that names equal ignoring case share, from their length and last character; a set of names is
+// A bit that names equal ignoring case share, from their length and last two characters; a set of names is
 // the OR of their bits, so a name whose bit is missing from the set is none of them. Only ASCII folds
-// plainly (a few other characters fold to ASCII letters), so any other last character stands for all bits.
+// plainly (a few other characters fold to ASCII letters), so any other character there stands for all bits.
 quint64 NameBits(QStringView name) {
-    if (name.isEmpty())
+    const qsizetype size = name.size();
+    if (size == 0)
         return 1; // an empty name is a name too ("[]")
-    char16_t last = name.back().unicode();
-    if (last >= 0x80)
+    const char16_t* end = name.utf16() + size;
+    char16_t last = end[-1];
+    char16_t before = size > 1 ? end[-2] : u' ';
+    if ((last | before) >= 0x80)
         return ~quint64(0);
     if (last >= u'A' && last <= u'Z')
         last += u'a' - u'A';
-    return quint64(1) << ((quint64(name.size()) * 31 + last) & 63);
+    if (before >= u'A' && before <= u'Z')
+        before += u'a' - u'A';
+    return quint64(1) << ((quint64(size) * 31 + quint64(last) * 7 + before) & 63);
 }
 
 // Copies a line with its CR LF to out; gives the end.
@@ -106,7 +111,15 @@ void TMemIniFile::Clear() {
     FSections.clear();
     FLines.clear();
     FText.clear();
-    FStore.clear();
+    // A block no copy shares is kept for the text written next.
+    if (!FStore.empty() && FStore.back().Data.use_count() == 1) {
+        TTextBlock kept = std::move(FStore.back());
+        kept.Size = 0;
+        FStore.clear();
+        FStore.push_back(std::move(kept));
+    } else {
+        FStore.clear();
+    }
     FLastSection = -1;
     FAnsi = false;
     FBom = false;
@@ -148,7 +161,7 @@ void TMemIniFile::LoadFromBytes(const QByteArray& bytes) {
             end = nextCr;
         if (nextLf >= 0 && nextLf < end)
             end = nextLf;
-        const QStringView line = text.mid(start, end - start);
+        const QStringView line(text.data() + start, end - start);
         start = end;
         if (start < text.size() && text.at(start) == u'\r')
             ++start;
@@ -166,7 +179,7 @@ void TMemIniFile::LoadFromBytes(const QByteArray& bytes) {
         FLines.push_back(MakeLine(line));
         TSection& section = FSections.back();
         ++section.Count;
-        section.KeyBits |= NameBits(FLines.back().Key());
+        AddKeyBits(section, FLines.back());
     }
 }
 
@@ -245,12 +258,12 @@ QByteArray TMemIniFile::ToBytes() const {
             out = PutLine(out, FLines[size_t(i)].Text());
     }
     if (FAnsi) {
-        // Windows-1252 only where it reads back as the same text: every character has a code there, and
-        // the bytes pass neither for UTF-8 (as pure ASCII they are the same in both) nor begin like a
-        // byte order mark.
+        // Windows-1252 only where it reads back as the same text: every character has a code there (then
+        // the bytes decode as Windows-1252 to the text again), and the bytes neither begin like a byte order
+        // mark nor pass for UTF-8 (as pure ASCII they are the same in both).
         bool lossless = false;
         const QByteArray ansi = ToAnsi(text, &lossless);
-        if (lossless && DecodeText(ansi) == text)
+        if (lossless && !ansi.startsWith("\xEF\xBB\xBF") && (!ansi.isValidUtf8() || DecodeText(ansi) == text))
             return ansi;
     }
     return FBom ? "\xEF\xBB\xBF" + text.toUtf8() : text.toUtf8();
@@ -288,8 +301,9 @@ QStringView TMemIniFile::Keep(std::initializer_list<QStringView> parts) {
 }
 
 qsizetype TMemIniFile::FindSectionIndex(QStringView name) const {
-    // A tree reads and writes its keys section by section: the last section found is asked first. It is the
-    // first of its name, since sections are only appended after it, and forgotten when one is removed.
+    // A tree reads and writes its keys section by section: the last section found is asked first, then the
+    // one after it. The last one found is the first of its name (found from the top, known to be the first,
+    // or appended), and forgotten when a section is removed.
     const auto count = qsizetype(FSections.size());
     const TSection* sections = FSections.data();
     if (FLastSection >= 0 && FLastSection < count && sections[FLastSection].HasHeader &&
@@ -297,6 +311,12 @@ qsizetype TMemIniFile::FindSectionIndex(QStringView name) const {
         return FLastSection;
     if ((FSectionBits & NameBits(name)) == 0)
         return -1;
+    const qsizetype next = FLastSection + 1;
+    if (next > 0 && next < count && sections[next].HasHeader && SameName(sections[next].Name, name) &&
+        FirstOfName(next)) {
+        FLastSection = next;
+        return next;
+    }
     for (qsizetype i = 0; i < count; ++i) {
         if (sections[i].HasHeader && SameName(sections[i].Name, name)) {
             FLastSection = i;
@@ -306,31 +326,54 @@ qsizetype TMemIniFile::FindSectionIndex(QStringView name) const {
     return -1;
 }
 
-bool TMemIniFile::KeysUnique(const TSection& section) const {
-    if (section.Unique < 0) {
-        // Larger sections are not checked pair by pair; they are searched from their top.
-        constexpr qsizetype kMaxChecked = 64;
-        bool unique = section.Count <= kMaxChecked;
-        const TLine* lines = FLines.data() + section.First;
-        for (qsizetype i = 0; unique && i < section.Count; ++i)
-            for (qsizetype j = i + 1; unique && j < section.Count; ++j)
-                unique = lines[i].KeyLen == 0 || lines[j].KeyLen == 0 || !SameName(lines[i].Key(), lines[j].Key());
-        section.Unique = unique ? 1 : 0;
+bool TMemIniFile::FirstOfName(qsizetype i) const {
+    const TSection& section = FSections[size_t(i)];
+    if (section.FirstOfName < 0) {
+        section.FirstOfName = 1;
+        for (qsizetype j = 0; j < i; ++j)
+            if (FSections[size_t(j)].HasHeader && SameName(FSections[size_t(j)].Name, section.Name))
+                section.FirstOfName = 0;
     }
-    return section.Unique > 0;
+    return section.FirstOfName > 0;
+}
+
+void TMemIniFile::AddKeyBits(TSection& section, TLine& line) {
+    if (line.KeyLen == 0)
+        return;
+    const quint64 bits = NameBits(line.Key());
+    // Most keys are known to be the first of their name here already, without comparing any.
+    if ((section.KeyBits & bits) == 0)
+        line.FirstOfKey = 1;
+    section.KeyBits |= bits;
+}
+
+bool TMemIniFile::FirstOfKey(const TSection& section, qsizetype i) const {
+    const TLine* lines = FLines.data() + section.First;
+    if (lines[i].FirstOfKey < 0) {
+        lines[i].FirstOfKey = 1;
+        for (qsizetype j = 0; j < i; ++j)
+            if (lines[j].KeyLen > 0 && SameName(lines[j].Key(), lines[i].Key()))
+                lines[i].FirstOfKey = 0;
+    }
+    return lines[i].FirstOfKey > 0;
 }
 
 qsizetype TMemIniFile::FindLine(const TSection& section, QStringView key) const {
     // Plain loops without lambdas: every key of a file is looked up here, and a capturing lambda that is not
     // inlined costs a stack frame with poisoned guard zones under AddressSanitizer.
+    const TLine* lines = FLines.data() + section.First;
+    // After the last key the next pass over the section begins.
+    const qsizetype next = section.Next < section.Count ? section.Next : 0;
+    if (next < section.Count) {
+        const TLine& line = lines[next];
+        if (line.KeyLen > 0 && SameName(line.Key(), key) &&
+            (line.FirstOfKey > 0 || (line.FirstOfKey < 0 && FirstOfKey(section, next)))) {
+            section.Next = next + 1;
+            return next;
+        }
+    }
     if ((section.KeyBits & NameBits(key)) == 0)
         return -1;
-    const TLine* lines = FLines.data() + section.First;
-    const qsizetype next = section.Next;
-    if (next < section.Count && lines[next].KeyLen > 0 && SameName(lines[next].Key(), key) && KeysUnique(section)) {
-        section.Next = next + 1;
-        return next;
-    }
     for (qsizetype i = 0; i < section.Count; ++i) {
         if (lines[i].KeyLen > 0 && SameName(lines[i].Key(), key)) {
             section.Next = i + 1;
@@ -411,16 +454,17 @@ void TMemIniFile::AddSection(QStringView name, bool hasHeader, QStringView heade
     if (FSections.size() == FSections.capacity())
         FSections.reserve(std::max<size_t>(16, FSections.size() * 2));
     FSections.push_back(section);
-    if (hasHeader)
-        FSectionBits |= NameBits(name);
+    if (hasHeader) {
+        const quint64 bits = NameBits(name);
+        if ((FSectionBits & bits) == 0)
+            FSections.back().FirstOfName = 1;
+        FSectionBits |= bits;
+    }
 }
 
-void TMemIniFile::InsertLine(qsizetype sectionIndex, qsizetype at, const TLine& line) {
+void TMemIniFile::InsertLine(qsizetype sectionIndex, qsizetype at, TLine line) {
     TSection& section = FSections[size_t(sectionIndex)];
-    section.KeyBits |= NameBits(line.Key());
-    // A key written with blanks around it was not compared in its trimmed form before it was added.
-    if (line.KeySize != line.KeyLen)
-        section.Unique = -1;
+    AddKeyBits(section, line);
     if (FLines.size() == FLines.capacity())
         FLines.reserve(std::max<size_t>(64, FLines.size() * 2));
     FLines.insert(FLines.begin() + section.First + at, line);
@@ -436,7 +480,6 @@ void TMemIniFile::RemoveLines(qsizetype from, qsizetype count) {
             section.First -= count;
         } else if (section.First + section.Count > from) {
             section.Count -= count;
-            section.Unique = -1; // a key that stood behind a removed equal one counts now
         }
     }
 }

@@ -71,6 +71,10 @@ private:
         qsizetype KeyLen = 0;  // length of the part before "="; 0 for a line that is no entry
         qsizetype KeyFrom = 0; // the key without the blanks around it
         qsizetype KeySize = 0;
+        // Whether no line above it in its section has an equal key: 1 yes, 0 no, -1 not known yet. Only keys
+        // are added below a section's keys, and removing lines makes no key the first that was not, so a
+        // known answer stays true (or, for 0, errs on the side of searching).
+        mutable qint8 FirstOfKey = -1;
         QStringView Text() const { return {Data, Size}; }
         QStringView Key() const { return {Data + KeyFrom, KeySize}; }
         // Only for an entry, which has its "=" at KeyLen.
@@ -83,11 +87,11 @@ private:
         QStringView Header;
         qsizetype First = 0;
         qsizetype Count = 0;
+        // Whether no section above has an equal name, as TLine::FirstOfKey.
+        mutable qint8 FirstOfName = -1;
         // A tree reads and writes a section's keys in the order they stand: the line after the last one
-        // found is tried first. It is taken only when no two keys of the section are equal, since the
-        // first of equal keys is the one that counts (-1: not known yet).
+        // found is tried first, and taken when it is the first of its key.
         mutable qsizetype Next = 0;
-        mutable qint8 Unique = -1;
         // NameBits of every key in the section: a key whose bit is missing is not there.
         quint64 KeyBits = 0;
     };
@@ -101,7 +105,6 @@ private:
 
     qsizetype FindSectionIndex(QStringView name) const;
     qsizetype FindLine(const TSection& section, QStringView key) const;
-    bool KeysUnique(const TSection& section) const;
     const TLine* FindEntry(const QString& section, const QString& key) const;
     // The message (with a %s for the file name) why bytes are no INI file; empty when they are one, which
     // ini then holds (read once, not again after the check).
@@ -110,8 +113,12 @@ private:
     // The parts one after another, kept in the store.
     QStringView Keep(std::initializer_list<QStringView> parts);
     static TLine MakeLine(QStringView text);
-    void InsertLine(qsizetype sectionIndex, qsizetype at, const TLine& line);
+    // Below every key of the section: a key inserted above one would make that one no longer the first.
+    void InsertLine(qsizetype sectionIndex, qsizetype at, TLine line);
     void AddSection(QStringView name, bool hasHeader, QStringView header);
+    static void AddKeyBits(TSection& section, TLine& line);
+    bool FirstOfKey(const TSection& section, qsizetype i) const;
+    bool FirstOfName(qsizetype i) const;
     void RemoveLines(qsizetype from, qsizetype count);
 
     // NameBits of every section name.

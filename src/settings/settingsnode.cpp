@@ -231,9 +231,12 @@ bool TValueNode::SetFloat(long double, QString&, int, int) {
     Fail(TSettingsMsg::CannotSetType, {kTypeFloat});
 }
 
+namespace {
+const QString kNoSection; // not a function-local static: every key read and written asks for its section
+} // namespace
+
 const QString& TValueNode::ParentSection() const {
-    static const QString kNone;
-    return parent() ? parent()->ToString() : kNone;
+    return parent() ? parent()->ToString() : kNoSection;
 }
 
 long double TValueNode::ReadFloatEntry(const TMemIniFile& ini, const QString& section, const QString& key,

@@ -140,6 +140,20 @@ private Q_SLOTS:
         QCOMPARE(blanks.ReadString("", "b", {}), "1");
         QCOMPARE(blanks.ReadString("", "b", {}), "1");
         QCOMPARE(blanks.ToBytes(), QByteArray("[]\r\nb=1\r\nb =2\r\n"));
+
+        // Sections likewise: the one after the last found is no shortcut to a later one of an earlier name,
+        // and once the earlier one is gone, the later one counts.
+        TMemIniFile sections;
+        sections.LoadFromBytes("[A]\nk=1\n[B]\nk=2\n[a]\nk=3\n[C]\nk=4\n");
+        const struct {
+            const char* Section;
+            const char* Value;
+        } sectionReads[] = {{"A", "1"}, {"B", "2"}, {"a", "1"}, {"C", "4"}, {"B", "2"}, {"A", "1"}};
+        for (const auto& read : sectionReads)
+            QCOMPARE(sections.ReadString(read.Section, "k", {}), read.Value);
+        sections.EraseSection("A");
+        QCOMPARE(sections.ReadString("B", "k", {}), "2");
+        QCOMPARE(sections.ReadString("A", "k", {}), "3");
     }
 
     // Lines refer into the text read: a copy must stay whole when the original is reloaded, written or gone,
