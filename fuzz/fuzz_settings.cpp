@@ -71,6 +71,7 @@ bool SameTree(const TSettingsNode& a, const TSettingsNode& b) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static TState state;
     TMemIniFile& ini = state.Ini;
+    // Not copied: a read past the input's end meets ASan's guard zone, not a copy's terminating zero.
     ini.LoadFromBytes(QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size)));
     const QByteArray text = ini.ToBytes();
     TMemIniFile& copy = state.Copy;
