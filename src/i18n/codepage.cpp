@@ -1,7 +1,6 @@
 // Windows-1252 differs from Latin-1 only in 0x80..0x9F; the undefined codes there map through unchanged.
 #include "codepage.h"
 
-
 #include <algorithm>
 #include <cstring>
 
@@ -67,6 +66,12 @@ QByteArray ToAnsi(const QString& text, bool* lossless) {
     if (lossless)
         *lossless = exact;
     return out;
+}
+
+bool FitsAnsi(const QString& text) {
+    bool lossless = false;
+    ToAnsi(text, &lossless);
+    return lossless;
 }
 
 QString FromAnsi(const QByteArray& bytes) {

@@ -54,6 +54,22 @@ QChar* PutLine(QChar* out, QStringView line) {
     return out;
 }
 
+// A kept answer whether items[i] is the first of its name (1 yes, 0 no, -1 not known yet), worked out once
+// by comparing with the items above it; items without a name (nameOf gives a null view) are never equal.
+template <typename Item, typename NameOf>
+bool FirstOfItsName(const Item* items, qsizetype i, qint8& first, NameOf nameOf) {
+    if (first < 0) {
+        first = 1;
+        const QStringView name = nameOf(items[i]);
+        for (qsizetype j = 0; j < i && first > 0; ++j) {
+            const QStringView other = nameOf(items[j]);
+            if (!other.isNull() && SameName(other, name))
+                first = 0;
+        }
+    }
+    return first > 0;
+}
+
 bool IsBlank(QStringView line) {
     return line.trimmed().isEmpty();
 }
@@ -327,14 +343,8 @@ qsizetype TMemIniFile::FindSectionIndex(QStringView name) const {
 }
 
 bool TMemIniFile::FirstOfName(qsizetype i) const {
-    const TSection& section = FSections[size_t(i)];
-    if (section.FirstOfName < 0) {
-        section.FirstOfName = 1;
-        for (qsizetype j = 0; j < i; ++j)
-            if (FSections[size_t(j)].HasHeader && SameName(FSections[size_t(j)].Name, section.Name))
-                section.FirstOfName = 0;
-    }
-    return section.FirstOfName > 0;
+    return FirstOfItsName(FSections.data(), i, FSections[size_t(i)].FirstOfName,
+                          [](const TSection& s) { return s.HasHeader ? s.Name : QStringView(); });
 }
 
 void TMemIniFile::AddKeyBits(TSection& section, TLine& line) {
@@ -349,13 +359,8 @@ void TMemIniFile::AddKeyBits(TSection& section, TLine& line) {
 
 bool TMemIniFile::FirstOfKey(const TSection& section, qsizetype i) const {
     const TLine* lines = FLines.data() + section.First;
-    if (lines[i].FirstOfKey < 0) {
-        lines[i].FirstOfKey = 1;
-        for (qsizetype j = 0; j < i; ++j)
-            if (lines[j].KeyLen > 0 && SameName(lines[j].Key(), lines[i].Key()))
-                lines[i].FirstOfKey = 0;
-    }
-    return lines[i].FirstOfKey > 0;
+    return FirstOfItsName(lines, i, lines[i].FirstOfKey,
+                          [](const TLine& l) { return l.KeyLen > 0 ? l.Key() : QStringView(); });
 }
 
 qsizetype TMemIniFile::FindLine(const TSection& section, QStringView key) const {
@@ -366,8 +371,7 @@ qsizetype TMemIniFile::FindLine(const TSection& section, QStringView key) const 
     const qsizetype next = section.Next < section.Count ? section.Next : 0;
     if (next < section.Count) {
         const TLine& line = lines[next];
-        if (line.KeyLen > 0 && SameName(line.Key(), key) &&
-            (line.FirstOfKey > 0 || (line.FirstOfKey < 0 && FirstOfKey(section, next)))) {
+        if (line.KeyLen > 0 && SameName(line.Key(), key) && FirstOfKey(section, next)) {
             section.Next = next + 1;
             return next;
         }

@@ -354,9 +354,7 @@ bool TDeviceSettings::SendPassword(const char* prefix, const QString& password, 
         return false;
     }
     // A character the instrument's code page lacks would go out as "?" and set another password.
-    bool lossless = false;
-    ToAnsi(password, &lossless);
-    if (!lossless) {
+    if (!FitsAnsi(password)) {
         Alarm(_("Das Passwort enthält Zeichen, die das Gerät nicht kennt."));
         return false;
     }

@@ -54,9 +54,7 @@ bool IsTransmittable(const QString& command) {
         if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0))
             return false;
     }
-    bool lossless = false;
-    ToAnsi(command, &lossless);
-    return lossless;
+    return FitsAnsi(command);
 }
 
 QStringList SplitLines(const QString& text) {
